@@ -1,0 +1,288 @@
+#include "forms/controls.h"
+
+#include <QPainter>
+
+Form& owningForm(const QWidget& widget) {
+    return *static_cast<Form*>(widget.window());
+}
+
+void placeInTwips(QWidget& widget, const TwipsRect& rect) {
+    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top),
+                       twipsToPixels(rect.width), twipsToPixels(rect.height));
+}
+
+QFont kitFont(const QString& family, double points, bool bold, bool italic) {
+    QFont font(family);
+    font.setPixelSize(qRound(points * 96.0 / 72.0));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+namespace {
+
+void setRole(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette shades = widget.palette();
+    shades.setColor(role, color);
+    widget.setPalette(shades);
+}
+
+}  // namespace
+
+Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
+    : Control<QLabel>(parent, rect) {
+    setText(caption);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setForeColor(const QColor& color) {
+    setRole(*this, QPalette::WindowText, color);
+}
+
+void Label::setBackColor(const QColor& color) {
+    setRole(*this, QPalette::Window, color);
+    setAutoFillBackground(true);
+}
+
+void Label::setBorder(bool fixedSingle) {
+    setFrameStyle(fixedSingle ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    setLineWidth(1);
+}
+
+Shape::Shape(QWidget* parent, Kind kind, const TwipsRect& rect)
+    : QWidget(parent), kind_(kind), rect_(rect) {
+    placeInTwips(*this, rect);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool Shape::contains(float x, float y) const {
+    const auto left = static_cast<float>(rect_.left);
+    const auto top = static_cast<float>(rect_.top);
+    const auto right = static_cast<float>(rect_.left + rect_.width);
+    const auto bottom = static_cast<float>(rect_.top + rect_.height);
+    return left < x && x < right && top < y && y < bottom;
+}
+
+void Shape::setFillColor(const QColor& color) {
+    fill_ = color;
+    filled_ = true;
+    update();
+}
+
+void Shape::setFillTransparent() {
+    filled_ = false;
+    update();
+}
+
+void Shape::setBorderColor(const QColor& color) {
+    border_ = color;
+    update();
+}
+
+void Shape::setBorderWidth(int pixels) {
+    borderWidth_ = pixels;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(borderWidth_ > 0 ? QPen(border_, borderWidth_) : QPen(Qt::NoPen));
+    painter.setBrush(filled_ ? QBrush(fill_) : QBrush(Qt::NoBrush));
+    const qreal inset = borderWidth_ / 2.0;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    if (kind_ == Kind::RoundedRectangle) {
+        const qreal radius = std::min(box.width(), box.height()) / 4.0;
+        painter.drawRoundedRect(box, radius, radius);
+    } else {
+        painter.drawRect(box);
+    }
+}
+
+Line::Line(QWidget* parent, int x1, int y1, int x2, int y2)
+    : QWidget(parent),
+      from_(twipsToPixels(x1), twipsToPixels(y1)),
+      to_(twipsToPixels(x2), twipsToPixels(y2)) {
+    const QRect box = QRect(from_, to_).normalized().adjusted(0, 0, 1, 1);
+    setGeometry(box);
+    from_ -= box.topLeft();
+    to_ -= box.topLeft();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Line::setBorderColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void Line::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QPen(color_, 1));
+    painter.drawLine(from_, to_);
+}
+
+Image::Image(QWidget* parent, const TwipsRect& rect) : Control<QWidget>(parent, rect) {}
+
+void Image::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    if (!picture_.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+}
+
+TextBox::TextBox(QWidget* parent, const QString& text, const TwipsRect& rect)
+    : Control<QLineEdit>(parent, rect) {
+    setText(text);
+    connect(this, &QLineEdit::textChanged, [this] {
+        if (onChange) {
+            form().runtime().dispatch(onChange);
+        }
+    });
+}
+
+void TextBox::setForeColor(const QColor& color) {
+    setRole(*this, QPalette::Text, color);
+}
+
+void TextBox::setBackColor(const QColor& color) {
+    setRole(*this, QPalette::Base, color);
+}
+
+CheckBox::CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rect)
+    : Control<QCheckBox>(parent, rect) {
+    setText(caption);
+    connect(this, &QCheckBox::stateChanged, [this] {
+        if (onClick) {
+            form().runtime().dispatch(onClick);
+        }
+    });
+}
+
+int CheckBox::value() const {
+    switch (checkState()) {
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 0;
+    }
+}
+
+void CheckBox::setValue(int value) {
+    if (value < 0 || value > 2) {
+        throw InvalidPropertyValue();
+    }
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+// The user only ticks and clears; greyed is for code.
+void CheckBox::nextCheckState() {
+    setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+}
+
+OptionButton::OptionButton(QWidget* parent, const QString& caption, const TwipsRect& rect)
+    : Control<QRadioButton>(parent, rect) {
+    setText(caption);
+    connect(this, &QRadioButton::toggled, [this](bool on) {
+        if (on && onClick) {
+            form().runtime().dispatch(onClick);
+        }
+    });
+}
+
+Frame::Frame(QWidget* parent, const QString& caption, const TwipsRect& rect)
+    : Control<QGroupBox>(parent, rect) {
+    setTitle(caption);
+}
+
+HScrollBar::HScrollBar(QWidget* parent, int min, int max, int value, const TwipsRect& rect)
+    : Control<QScrollBar>(parent, rect) {
+    setOrientation(Qt::Horizontal);
+    setRange(min, max);
+    setValue(value);
+    setSingleStep(1);
+    setPageStep(1);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QScrollBar::valueChanged, [this] {
+        if (onChange) {
+            form().runtime().dispatch(onChange);
+        }
+    });
+}
+
+void HScrollBar::setValueChecked(int value) {
+    if (value < minimum() || value > maximum()) {
+        throw InvalidPropertyValue();
+    }
+    setValue(value);
+}
+
+CommandButton::CommandButton(QWidget* parent, const QString& caption, const TwipsRect& rect)
+    : Control<QPushButton>(parent, rect) {
+    setText(caption);
+    connect(this, &QPushButton::clicked, [this] {
+        if (onClick) {
+            form().runtime().dispatch(onClick);
+        }
+    });
+}
+
+Timer::Timer(Form& form, int intervalMs, bool enabled)
+    : form_(&form), interval_(intervalMs), enabled_(enabled) {
+    form.addTimer(this);
+}
+
+Timer::~Timer() {
+    disarm();
+    if (form_ != nullptr) {
+        form_->removeTimer(this);
+    }
+}
+
+void Timer::setInterval(int intervalMs) {
+    interval_ = intervalMs;
+    rearm();
+}
+
+void Timer::setEnabled(bool enabled) {
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    rearm();
+}
+
+void Timer::formLoaded() {
+    formLoaded_ = true;
+    rearm();
+}
+
+void Timer::formUnloaded() {
+    formLoaded_ = false;
+    disarm();
+}
+
+void Timer::rearm() {
+    disarm();
+    if (form_ == nullptr || !formLoaded_ || !enabled_ || interval_ <= 0) {
+        return;
+    }
+    Runtime& runtime = form_->runtime();
+    running_ = runtime.clock.startTimer(interval_, [this, &runtime] {
+        if (onTimer) {
+            runtime.dispatch(onTimer);
+        }
+    });
+}
+
+void Timer::disarm() {
+    if (running_ != 0 && form_ != nullptr) {
+        form_->runtime().clock.stopTimer(running_);
+    }
+    running_ = 0;
+}

@@ -1,0 +1,293 @@
+// The controls of the screens, positioned in twips and named as the screens name them.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <functional>
+#include <stdexcept>
+#include <type_traits>
+
+#include "forms/form.h"
+#include "platform/clock.h"
+
+// A property given a value it refuses (a scroll bar value outside its range, a check box value
+// above 2).
+struct InvalidPropertyValue : std::runtime_error {
+    InvalidPropertyValue() : std::runtime_error("Invalid property value") {}
+};
+
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Form& owningForm(const QWidget& widget);
+void placeInTwips(QWidget& widget, const TwipsRect& rect);
+
+// Pixel fonts at 96 dots per inch, so text keeps the size the twips layout was made for.
+QFont kitFont(const QString& family, double points, bool bold = false, bool italic = false);
+
+using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
+
+// What every control shares: twips geometry, mouse events taken by the control itself (the
+// window's handlers do not run over it), Click on release over the same control, GotFocus
+// only for real moves of the focus, and key preview by its window.
+template <class Base>
+class Control : public Base {
+public:
+    Control(QWidget* parent, const TwipsRect& rect) : Base(parent), rect_(rect) {
+        placeInTwips(*this, rect);
+        this->setMouseTracking(true);
+    }
+
+    MouseHandler onMouseMove;
+    MouseHandler onMouseDown;
+    MouseHandler onMouseUp;
+    std::function<void()> onClick;
+    std::function<void()> onGotFocus;
+    std::function<void()> onLostFocus;
+
+    int left() const { return rect_.left; }
+    int top() const { return rect_.top; }
+    int widthTwips() const { return rect_.width; }
+    int heightTwips() const { return rect_.height; }
+    void moveTwips(int left, int top) {
+        rect_.left = left;
+        rect_.top = top;
+        placeInTwips(*this, rect_);
+    }
+    void resizeTwips(int width, int height) {
+        rect_.width = width;
+        rect_.height = height;
+        placeInTwips(*this, rect_);
+    }
+
+    // Moves the focus here by code; false when the control or its window cannot take it.
+    bool setFocusTo() {
+        if (!this->window()->isVisible() || !this->isVisible() || !this->isEnabled()) {
+            return false;
+        }
+        if (!this->window()->isActiveWindow()) {
+            this->window()->activateWindow();
+        }
+        this->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+protected:
+    Form& form() const { return owningForm(*this); }
+
+    void raiseMouse(const MouseHandler& handler, QMouseEvent* event, int button) {
+        if (handler) {
+            const QPointF at = event->position();
+            form().runtime().dispatch([&] {
+                handler(button, shiftCode(event->modifiers()), pixelsToTwips(at.x()),
+                        pixelsToTwips(at.y()));
+            });
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        Base::mouseMoveEvent(event);
+        raiseMouse(onMouseMove, event, mouseButtonCode(event->buttons()));
+        event->accept();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        Base::mousePressEvent(event);
+        pressedHere_ = event->button() == Qt::LeftButton;
+        raiseMouse(onMouseDown, event, mouseButtonCode(event->button()));
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        Base::mouseReleaseEvent(event);
+        const bool click = pressedHere_ && event->button() == Qt::LeftButton &&
+                           this->rect().contains(event->position().toPoint());
+        pressedHere_ = false;
+        raiseMouse(onMouseUp, event, mouseButtonCode(event->button()));
+        if constexpr (!std::is_base_of_v<QAbstractButton, Base>) {
+            if (click && onClick) {
+                form().runtime().dispatch(onClick);
+            }
+        }
+        event->accept();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        Base::focusInEvent(event);
+        if (form().focusArrives(this, event->reason()) && onGotFocus) {
+            form().runtime().dispatch(onGotFocus);
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        Base::focusOutEvent(event);
+        if (event->reason() != Qt::ActiveWindowFocusReason && onLostFocus) {
+            form().runtime().dispatch(onLostFocus);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!form().previewKeyDown(event)) {
+            Base::keyPressEvent(event);
+        }
+    }
+
+private:
+    TwipsRect rect_;
+    bool pressedHere_ = false;
+};
+
+class Label : public Control<QLabel> {
+public:
+    Label(QWidget* parent, const QString& caption, const TwipsRect& rect);
+    QString caption() const { return text(); }
+    void setCaption(const QString& caption) { setText(caption); }
+    void setForeColor(const QColor& color);
+    // An opaque label fills its rectangle with the colour; labels are transparent otherwise.
+    void setBackColor(const QColor& color);
+    void setBorder(bool fixedSingle);
+};
+
+// Rectangles and rounded rectangles. They take no mouse events: moves and presses over them
+// reach the window.
+class Shape : public QWidget {
+public:
+    enum class Kind { Rectangle, RoundedRectangle };
+    Shape(QWidget* parent, Kind kind, const TwipsRect& rect);
+
+    int left() const { return rect_.left; }
+    int top() const { return rect_.top; }
+    int widthTwips() const { return rect_.width; }
+    int heightTwips() const { return rect_.height; }
+    // Strictly inside: a point on the border line is outside.
+    bool contains(float x, float y) const;
+
+    QColor fillColor() const { return fill_; }
+    void setFillColor(const QColor& color);
+    void setFillTransparent();
+    void setBorderColor(const QColor& color);
+    void setBorderWidth(int pixels);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind kind_;
+    TwipsRect rect_;
+    QColor fill_ = Qt::white;
+    bool filled_ = true;
+    QColor border_ = Qt::black;
+    int borderWidth_ = 1;
+};
+
+// A straight line between two points of its container; it takes no mouse events.
+class Line : public QWidget {
+public:
+    Line(QWidget* parent, int x1, int y1, int x2, int y2);
+    void setBorderColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPoint from_;
+    QPoint to_;
+    QColor color_ = Qt::black;
+};
+
+// A picture at its own size from the control's top-left corner.
+class Image : public Control<QWidget> {
+public:
+    Image(QWidget* parent, const TwipsRect& rect);
+    const QPixmap& picture() const { return picture_; }
+    void setPicture(const QPixmap& picture);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+};
+
+class TextBox : public Control<QLineEdit> {
+public:
+    TextBox(QWidget* parent, const QString& text, const TwipsRect& rect);
+    std::function<void()> onChange;
+    bool locked() const { return isReadOnly(); }
+    void setLocked(bool locked) { setReadOnly(locked); }
+    void setForeColor(const QColor& color);
+    void setBackColor(const QColor& color);
+};
+
+class CheckBox : public Control<QCheckBox> {
+public:
+    CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rect);
+    // 0 unchecked, 1 checked, 2 greyed.
+    int value() const;
+    // Throws InvalidPropertyValue above 2.
+    void setValue(int value);
+
+protected:
+    void nextCheckState() override;
+};
+
+class OptionButton : public Control<QRadioButton> {
+public:
+    OptionButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
+    bool value() const { return isChecked(); }
+    void setValue(bool on) { setChecked(on); }
+};
+
+class Frame : public Control<QGroupBox> {
+public:
+    Frame(QWidget* parent, const QString& caption, const TwipsRect& rect);
+};
+
+class HScrollBar : public Control<QScrollBar> {
+public:
+    HScrollBar(QWidget* parent, int min, int max, int value, const TwipsRect& rect);
+    // Raised on every change of the value, by the user or by code.
+    std::function<void()> onChange;
+    // Throws InvalidPropertyValue outside min..max.
+    void setValueChecked(int value);
+};
+
+class CommandButton : public Control<QPushButton> {
+public:
+    CommandButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
+};
+
+// A window timer on the App's clock. Enabling a stopped timer counts a full interval from that
+// moment; a new interval restarts a running one; it runs only while its window is loaded.
+class Timer {
+public:
+    Timer(Form& form, int intervalMs, bool enabled);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    std::function<void()> onTimer;
+    int interval() const { return interval_; }
+    void setInterval(int intervalMs);
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    void formLoaded();
+    void formUnloaded();
+    void formGone() { form_ = nullptr; }
+
+private:
+    void rearm();
+    void disarm();
+
+    Form* form_;
+    int interval_;
+    bool enabled_;
+    bool formLoaded_ = false;
+    Clock::TimerId running_ = 0;
+};

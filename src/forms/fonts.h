@@ -1,0 +1,4 @@
+// Free stand-ins for the fonts the screens name.
+#pragma once
+
+void installFontSubstitutes();

@@ -1,0 +1,230 @@
+#include "forms/form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+#include "forms/controls.h"
+#include "forms/virtual_keys.h"
+
+int mouseButtonCode(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
+           (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+Form::Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips, Border border)
+    : QWidget(nullptr), runtime_(runtime) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (border == Border::FixedDialog) {
+        flags |= Qt::Dialog;
+    }
+    setWindowFlags(flags);
+    setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+Form::~Form() {
+    disarmTimers();
+    for (Timer* timer : timers_) {
+        timer->formGone();
+    }
+}
+
+void Form::load() {
+    loaded_ = true;
+    armTimers();
+    Form_Load();
+}
+
+bool Form::unload() {
+    bool cancel = false;
+    Form_QueryUnload(cancel);
+    if (cancel || !loaded_) {
+        return false;
+    }
+    Form_Unload();
+    discard();
+    runtime_.loadedForms.forget(*this);
+    return true;
+}
+
+void Form::discard() {
+    loaded_ = false;
+    disarmTimers();
+    QWidget::setVisible(false);
+}
+
+void Form::placeAt(int leftTwips, int topTwips) {
+    centred_ = false;
+    leftTwips_ = leftTwips;
+    topTwips_ = topTwips;
+}
+
+void Form::setPicture(const QPixmap& picture) {
+    picture_ = picture;
+    update();
+}
+
+void Form::setBackColor(const QColor& color) {
+    QPalette shades = palette();
+    shades.setColor(QPalette::Window, color);
+    setPalette(shades);
+    setAutoFillBackground(true);
+}
+
+void Form::setMouseIcon(const QCursor& cursor) {
+    mouseIcon_ = cursor;
+    if (pointer_ == Pointer::Custom) {
+        setCursor(mouseIcon_);
+    }
+}
+
+void Form::setMousePointer(Pointer pointer) {
+    pointer_ = pointer;
+    setCursor(pointer == Pointer::Custom ? mouseIcon_ : QCursor(Qt::ArrowCursor));
+}
+
+void Form::setVisible(bool visible) {
+    if (visible && !placed_) {
+        placeOnFirstShow();
+    }
+    QWidget::setVisible(visible);
+    if (visible) {
+        raise();
+        activateWindow();
+    }
+}
+
+void Form::placeOnFirstShow() {
+    placed_ = true;
+    if (!centred_) {
+        setGeometry(twipsToPixels(leftTwips_), twipsToPixels(topTwips_), width(), height());
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->geometry();
+    const int outerWidth = width() + twipsToPixels(kFrameAllowanceWidth);
+    const int outerHeight = height() + twipsToPixels(kFrameAllowanceHeight);
+    move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
+}
+
+bool Form::hasFocusableControl() const {
+    const auto children = findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(), [this](const QWidget* child) {
+        return (child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(this) &&
+               child->isEnabled();
+    });
+}
+
+// A window whose controls cannot take the focus gets it itself whenever it is activated.
+bool Form::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && loaded_ && !hasFocusableControl()) {
+        runtime_.dispatch([this] { Form_GotFocus(); });
+    }
+    return QWidget::event(event);
+}
+
+void Form::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!picture_.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, picture_);
+    }
+}
+
+void Form::Form_MouseMove(int, int, float, float) {}
+void Form::Form_MouseDown(int, int, float, float) {}
+void Form::Form_MouseUp(int, int, float, float) {}
+void Form::Form_KeyDown(int&, int) {}
+
+void Form::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    runtime_.dispatch([&] {
+        Form_MouseMove(mouseButtonCode(event->buttons()), shiftCode(event->modifiers()),
+                       pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+    });
+}
+
+void Form::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    runtime_.dispatch([&] {
+        Form_MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
+                       pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+    });
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    runtime_.dispatch([&] {
+        Form_MouseUp(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
+                     pixelsToTwips(at.x()), pixelsToTwips(at.y()));
+    });
+}
+
+bool Form::previewKeyDown(QKeyEvent* event) {
+    if (!keyPreview_) {
+        return false;
+    }
+    int keyCode = virtualKeyCode(*event);
+    runtime_.dispatch([&] { Form_KeyDown(keyCode, shiftCode(event->modifiers())); });
+    return keyCode == 0 || !loaded_;
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    int keyCode = virtualKeyCode(*event);
+    runtime_.dispatch([&] { Form_KeyDown(keyCode, shiftCode(event->modifiers())); });
+}
+
+// Focus that comes back to the control that had it, because its window was activated again,
+// is not a new GotFocus: a message box closing would otherwise clear what it complains about.
+bool Form::focusArrives(QWidget* control, Qt::FocusReason reason) {
+    const bool reactivation =
+        reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (reactivation && lastFocused_ == control) {
+        return false;
+    }
+    lastFocused_ = control;
+    return true;
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!isEnabled() || !loaded_) {
+        return;
+    }
+    runtime_.dispatch([this] { unload(); });
+}
+
+void Form::addTimer(Timer* timer) {
+    timers_.push_back(timer);
+}
+
+void Form::removeTimer(Timer* timer) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+void Form::armTimers() {
+    for (Timer* timer : timers_) {
+        timer->formLoaded();
+    }
+}
+
+void Form::disarmTimers() {
+    for (Timer* timer : timers_) {
+        timer->formUnloaded();
+    }
+}

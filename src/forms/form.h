@@ -1,0 +1,101 @@
+// Form: the base of every screen. A fixed-size top-level window sized in twips, with the life
+// cycle, pointer state, key preview and event routing that the screens rely on.
+#pragma once
+
+#include <QCursor>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+#include "forms/runtime.h"
+#include "forms/twips.h"
+
+class QKeyEvent;
+class Timer;
+
+// Mouse buttons and shift keys as handlers receive them: left 1, right 2, middle 4;
+// shift 1, ctrl 2, alt 4.
+int mouseButtonCode(Qt::MouseButtons buttons);
+int shiftCode(Qt::KeyboardModifiers modifiers);
+
+class Form : public QWidget {
+public:
+    enum class Border { FixedSingle, FixedDialog };
+    enum class Pointer { Arrow, Custom };
+
+    Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips,
+         Border border = Border::FixedSingle);
+    ~Form() override;
+
+    Runtime& runtime() const { return runtime_; }
+
+    // Life cycle. The registry calls load(); show() and hide() are QWidget's.
+    void load();
+    // Raises Form_QueryUnload, then Form_Unload; false when the close was cancelled.
+    bool unload();
+    // Closes without any handler, as the end of the program does.
+    void discard();
+    bool isLoadedForm() const { return loaded_; }
+
+    // Placement on first show: centred (the default) or the client area at a screen point.
+    void placeAt(int leftTwips, int topTwips);
+
+    QString caption() const { return windowTitle(); }
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    QIcon icon() const { return windowIcon(); }
+    void setIcon(const QIcon& icon) { setWindowIcon(icon); }
+    const QPixmap& picture() const { return picture_; }
+    void setPicture(const QPixmap& picture);
+    void setBackColor(const QColor& color);
+    const QCursor& mouseIcon() const { return mouseIcon_; }
+    void setMouseIcon(const QCursor& cursor);
+    Pointer mousePointer() const { return pointer_; }
+    void setMousePointer(Pointer pointer);
+    void setKeyPreview(bool on) { keyPreview_ = on; }
+
+    // Kit controls report here; see the routing rules in the .cpp.
+    bool previewKeyDown(QKeyEvent* event);
+    bool focusArrives(QWidget* control, Qt::FocusReason reason);
+    void addTimer(Timer* timer);
+    void removeTimer(Timer* timer);
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload(bool& cancel) { (void)cancel; }
+    virtual void Form_Unload() {}
+    virtual void Form_GotFocus() {}
+    virtual void Form_MouseMove(int button, int shift, float x, float y);
+    virtual void Form_MouseDown(int button, int shift, float x, float y);
+    virtual void Form_MouseUp(int button, int shift, float x, float y);
+    // Seen before the focused control when key preview is on; set keyCode to 0 to swallow it.
+    virtual void Form_KeyDown(int& keyCode, int shift);
+
+    void setVisible(bool visible) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void placeOnFirstShow();
+    bool hasFocusableControl() const;
+    void armTimers();
+    void disarmTimers();
+
+    Runtime& runtime_;
+    QPixmap picture_;
+    QCursor mouseIcon_;
+    Pointer pointer_ = Pointer::Arrow;
+    bool keyPreview_ = false;
+    bool loaded_ = false;
+    bool placed_ = false;
+    bool centred_ = true;
+    int leftTwips_ = 0;
+    int topTwips_ = 0;
+    QPointer<QWidget> lastFocused_;
+    std::vector<Timer*> timers_;
+};

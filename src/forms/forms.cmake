@@ -1,0 +1,7 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp
+)

@@ -1,0 +1,8 @@
+target_sources(pelorin_logic PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/random_source.cpp
+)
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/qt_clock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_dialogs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qt_services.cpp
+)

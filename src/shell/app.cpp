@@ -1,0 +1,30 @@
+#include "shell/app.h"
+
+#include "platform/qt_clock.h"
+#include "platform/qt_dialogs.h"
+#include "platform/qt_services.h"
+
+AppServices makeSystemServices() {
+    AppServices services;
+    services.clock = std::make_unique<QtClock>();
+    services.dialogs = std::make_unique<QtDialogs>();
+    services.beep = std::make_unique<QtBeep>();
+    services.random = makeSystemRandomSource();
+    services.locale = std::make_unique<SystemLocale>();
+    services.registry = makeUserRegistry();
+    services.workingFolder = std::filesystem::current_path();
+    return services;
+}
+
+App::App(AppServices given)
+    : AppServicesOwner{std::move(given)},
+      Runtime(*AppServicesOwner::services.clock, *AppServicesOwner::services.dialogs),
+      random(*AppServicesOwner::services.random),
+      beep(*AppServicesOwner::services.beep),
+      locale(*AppServicesOwner::services.locale),
+      registry(*AppServicesOwner::services.registry),
+      workingFolder(AppServicesOwner::services.workingFolder),
+      codePage(systemAnsiCodePage(locale.name())),
+      forms(*this, loadedForms) {}
+
+App::~App() = default;
