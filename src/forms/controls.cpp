@@ -7,8 +7,8 @@ Form& owningForm(const QWidget& widget) {
 }
 
 void placeInTwips(QWidget& widget, const TwipsRect& rect) {
-    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top),
-                       twipsToPixels(rect.width), twipsToPixels(rect.height));
+    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
+                       twipsToPixels(rect.height));
 }
 
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {
@@ -167,9 +167,12 @@ CheckBox::CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rec
 
 int CheckBox::value() const {
     switch (checkState()) {
-        case Qt::Checked: return 1;
-        case Qt::PartiallyChecked: return 2;
-        default: return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
+        default:
+            return 0;
     }
 }
 

@@ -42,7 +42,7 @@ using MouseHandler = std::function<void(int button, int shift, float x, float y)
 // only for real moves of the focus, and key preview by its window.
 template <class Base>
 class Control : public Base {
-public:
+  public:
     Control(QWidget* parent, const TwipsRect& rect) : Base(parent), rect_(rect) {
         placeInTwips(*this, rect);
         this->setMouseTracking(true);
@@ -82,7 +82,7 @@ public:
         return true;
     }
 
-protected:
+  protected:
     Form& form() const { return owningForm(*this); }
 
     void raiseMouse(const MouseHandler& handler, QMouseEvent* event, int button) {
@@ -137,13 +137,13 @@ protected:
         }
     }
 
-private:
+  private:
     TwipsRect rect_;
     bool pressedHere_ = false;
 };
 
 class Label : public Control<QLabel> {
-public:
+  public:
     Label(QWidget* parent, const QString& caption, const TwipsRect& rect);
     QString caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
@@ -156,7 +156,7 @@ public:
 // Rectangles and rounded rectangles. They take no mouse events: moves and presses over them
 // reach the window.
 class Shape : public QWidget {
-public:
+  public:
     enum class Kind { Rectangle, RoundedRectangle };
     Shape(QWidget* parent, Kind kind, const TwipsRect& rect);
 
@@ -173,10 +173,10 @@ public:
     void setBorderColor(const QColor& color);
     void setBorderWidth(int pixels);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Kind kind_;
     TwipsRect rect_;
     QColor fill_ = Qt::white;
@@ -187,14 +187,14 @@ private:
 
 // A straight line between two points of its container; it takes no mouse events.
 class Line : public QWidget {
-public:
+  public:
     Line(QWidget* parent, int x1, int y1, int x2, int y2);
     void setBorderColor(const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPoint from_;
     QPoint to_;
     QColor color_ = Qt::black;
@@ -202,20 +202,20 @@ private:
 
 // A picture at its own size from the control's top-left corner.
 class Image : public Control<QWidget> {
-public:
+  public:
     Image(QWidget* parent, const TwipsRect& rect);
     const QPixmap& picture() const { return picture_; }
     void setPicture(const QPixmap& picture);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap picture_;
 };
 
 class TextBox : public Control<QLineEdit> {
-public:
+  public:
     TextBox(QWidget* parent, const QString& text, const TwipsRect& rect);
     std::function<void()> onChange;
     bool locked() const { return isReadOnly(); }
@@ -225,31 +225,31 @@ public:
 };
 
 class CheckBox : public Control<QCheckBox> {
-public:
+  public:
     CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rect);
     // 0 unchecked, 1 checked, 2 greyed.
     int value() const;
     // Throws InvalidPropertyValue above 2.
     void setValue(int value);
 
-protected:
+  protected:
     void nextCheckState() override;
 };
 
 class OptionButton : public Control<QRadioButton> {
-public:
+  public:
     OptionButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
     bool value() const { return isChecked(); }
     void setValue(bool on) { setChecked(on); }
 };
 
 class Frame : public Control<QGroupBox> {
-public:
+  public:
     Frame(QWidget* parent, const QString& caption, const TwipsRect& rect);
 };
 
 class HScrollBar : public Control<QScrollBar> {
-public:
+  public:
     HScrollBar(QWidget* parent, int min, int max, int value, const TwipsRect& rect);
     // Raised on every change of the value, by the user or by code.
     std::function<void()> onChange;
@@ -258,14 +258,14 @@ public:
 };
 
 class CommandButton : public Control<QPushButton> {
-public:
+  public:
     CommandButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
 };
 
 // A window timer on the App's clock. Enabling a stopped timer counts a full interval from that
 // moment; a new interval restarts a running one; it runs only while its window is loaded.
 class Timer {
-public:
+  public:
     Timer(Form& form, int intervalMs, bool enabled);
     ~Timer();
     Timer(const Timer&) = delete;
@@ -281,7 +281,7 @@ public:
     void formUnloaded();
     void formGone() { form_ = nullptr; }
 
-private:
+  private:
     void rearm();
     void disarm();
 

@@ -1,5 +1,6 @@
 #include "forms/form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -101,7 +102,9 @@ void Form::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     if (visible) {
-        raise();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            raise();  // the offscreen platform has no stacking and says so on every call
+        }
         activateWindow();
     }
 }
@@ -184,7 +187,13 @@ bool Form::previewKeyDown(QKeyEvent* event) {
     return keyCode == 0 || !loaded_;
 }
 
+// Keys reach the window itself only when none of its controls has the focus; a key that a
+// control passed on has been seen by key preview already.
 void Form::keyPressEvent(QKeyEvent* event) {
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused != this) {
+        return;
+    }
     int keyCode = virtualKeyCode(*event);
     runtime_.dispatch([&] { Form_KeyDown(keyCode, shiftCode(event->modifiers())); });
 }

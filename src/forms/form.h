@@ -20,7 +20,7 @@ int mouseButtonCode(Qt::MouseButtons buttons);
 int shiftCode(Qt::KeyboardModifiers modifiers);
 
 class Form : public QWidget {
-public:
+  public:
     enum class Border { FixedSingle, FixedDialog };
     enum class Pointer { Arrow, Custom };
 
@@ -60,7 +60,7 @@ public:
     void addTimer(Timer* timer);
     void removeTimer(Timer* timer);
 
-protected:
+  protected:
     virtual void Form_Load() {}
     virtual void Form_QueryUnload(bool& cancel) { (void)cancel; }
     virtual void Form_Unload() {}
@@ -80,7 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void placeOnFirstShow();
     bool hasFocusableControl() const;
     void armTimers();

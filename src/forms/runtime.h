@@ -21,7 +21,7 @@ struct AppEnded {};
 
 // The single instance of every loaded screen.
 class FormsRegistry {
-public:
+  public:
     FormsRegistry() = default;
     ~FormsRegistry();
     FormsRegistry(const FormsRegistry&) = delete;
@@ -35,7 +35,7 @@ public:
     std::vector<Form*> loaded() const;
     void destroyForgotten();
 
-private:
+  private:
     // Context of the queued clean-up; destroying it drops a clean-up still in the queue.
     QObject cleanupContext_;
     std::unordered_map<std::type_index, std::unique_ptr<Form>> forms_;
@@ -45,7 +45,7 @@ private:
 // Typed access to the registry: forms.get<Options>() loads the screen hidden on first use.
 template <class Owner>
 class Forms {
-public:
+  public:
     Forms(Owner& owner, FormsRegistry& registry) : owner_(owner), registry_(registry) {}
 
     template <class T>
@@ -62,7 +62,7 @@ public:
         return registry_.find(typeid(T)) != nullptr;
     }
 
-private:
+  private:
     Owner& owner_;
     FormsRegistry& registry_;
 };
@@ -70,18 +70,18 @@ private:
 // Message boxes as screens call them. A box runs its own event loop; events inside it are
 // boundaries of their own, and an end of the program inside it unwinds the caller too.
 class MessageBoxes {
-public:
+  public:
     MessageBoxes(Runtime& runtime, Dialogs& dialogs) : runtime_(runtime), dialogs_(dialogs) {}
     MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok,
                      MsgIcon icon = MsgIcon::None, const QString& title = {});
 
-private:
+  private:
     Runtime& runtime_;
     Dialogs& dialogs_;
 };
 
 class Runtime {
-public:
+  public:
     Runtime(Clock& clock, Dialogs& dialogs);
     virtual ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -100,7 +100,7 @@ public:
     // so the handler that ended it runs no further; forgotten screens are destroyed after it.
     void dispatch(const std::function<void()>& handler);
 
-private:
+  private:
     friend class MessageBoxes;
     int depth_ = 0;
     bool ended_ = false;

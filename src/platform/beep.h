@@ -2,7 +2,7 @@
 #pragma once
 
 class Beep {
-public:
+  public:
     virtual ~Beep() = default;
     virtual void beep() = 0;
 };

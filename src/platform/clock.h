@@ -4,7 +4,7 @@
 #include <functional>
 
 class Clock {
-public:
+  public:
     using TimerId = int;
     virtual ~Clock() = default;
     // Calls onTick every intervalMs milliseconds, the first time one interval from now.

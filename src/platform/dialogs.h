@@ -8,7 +8,7 @@ enum class MsgIcon { None, Critical };
 enum class MsgResult { Ok, Cancel };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // An empty title shows the application title.
     virtual MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,

@@ -4,7 +4,7 @@
 #include <string>
 
 class LocaleService {
-public:
+  public:
     virtual ~LocaleService() = default;
     // The decimal separator as UTF-8 text, "." or "," for most users.
     virtual std::string decimalSeparator() const = 0;

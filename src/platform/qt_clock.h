@@ -10,13 +10,13 @@
 class QTimer;
 
 class QtClock final : public Clock {
-public:
+  public:
     QtClock();
     ~QtClock() override;
     TimerId startTimer(int intervalMs, std::function<void()> onTick) override;
     void stopTimer(TimerId id) override;
 
-private:
+  private:
     std::map<TimerId, std::unique_ptr<QTimer>> timers_;
     TimerId nextId_ = 1;
 };

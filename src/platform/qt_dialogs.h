@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& title) override;
 };

@@ -5,12 +5,12 @@
 #include "platform/locale_service.h"
 
 class QtBeep final : public Beep {
-public:
+  public:
     void beep() override;
 };
 
 class SystemLocale final : public LocaleService {
-public:
+  public:
     std::string decimalSeparator() const override;
     std::string todayShortDate() const override;
     std::string name() const override;

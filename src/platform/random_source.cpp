@@ -6,14 +6,14 @@
 namespace {
 
 class SystemRandomSource final : public RandomSource {
-public:
+  public:
     double next() override { return distribution_(engine_); }
     void seedFromClock() override {
         const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
         engine_.seed(static_cast<std::mt19937_64::result_type>(ticks));
     }
 
-private:
+  private:
     std::mt19937_64 engine_{std::random_device{}()};
     std::uniform_real_distribution<double> distribution_{0.0, 1.0};
 };

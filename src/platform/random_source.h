@@ -4,7 +4,7 @@
 #include <memory>
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     // The next value r with 0 <= r < 1.
     virtual double next() = 0;

@@ -35,7 +35,7 @@ struct AppServicesOwner {
 };
 
 class App : private AppServicesOwner, public Runtime {
-public:
+  public:
     explicit App(AppServices given);
     ~App() override;
 

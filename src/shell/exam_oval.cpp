@@ -25,13 +25,11 @@ bool ExamOvalHitTest(float x, float y) {
     if (topLeft) {
         return false;
     }
-    const bool topRight =
-        anyStep([&](float sx, float sy) { return inCutOut(x > w - sx, y < sy); });
+    const bool topRight = anyStep([&](float sx, float sy) { return inCutOut(x > w - sx, y < sy); });
     if (topRight) {
         return false;
     }
-    const bool bottomLeft =
-        anyStep([&](float sx, float sy) { return inCutOut(x < sx, y > h - sy); });
+    const bool bottomLeft = anyStep([&](float sx, float sy) { return inCutOut(x<sx, y> h - sy); });
     if (bottomLeft) {
         return false;
     }

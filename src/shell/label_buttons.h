@@ -10,7 +10,7 @@
 inline const QColor kHoverFill{255, 128, 128};
 
 class LabelButtons {
-public:
+  public:
     // Buttons are tested in the order they are added.
     void add(Shape& hotArea, const QColor& restFill, std::function<void()> action,
              const QColor& hoverFill = kHoverFill);
@@ -22,7 +22,7 @@ public:
     bool press(float x, float y);
     void restAll();
 
-private:
+  private:
     struct Button {
         Shape* hotArea;
         QColor restFill;

@@ -7,7 +7,7 @@
 class App;
 
 class Form5 : public Form {
-public:
+  public:
     explicit Form5(App& app);
 
     Label Label5;
@@ -29,14 +29,14 @@ public:
     Image Image2;
     Image Image3;
 
-protected:
+  protected:
     void Form_Load() override;
     void Form_GotFocus() override;
     void Form_MouseMove(int button, int shift, float x, float y) override;
     void Form_MouseDown(int button, int shift, float x, float y) override;
     void Form_QueryUnload(bool& cancel) override;
 
-private:
+  private:
     void Image1_MouseMove(int button, int shift, float x, float y);
     void Image1_MouseDown(int button, int shift, float x, float y);
     void Label1_Click();

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/fonts.h"
+#include "shell/resources.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    initResources();
+    installFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,183 @@
+#include "platform/single_instance.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// No Linux or Windows process ever has this id: it is above Linux's highest pid and odd.
+constexpr qint64 kPidThatNeverExists = 2147483647;
+
+// A lock file as another instance leaves it: pid, program name, host name, machine id, boot id.
+void writeLockFile(const QString& path, qint64 pid, const QString& programName,
+                   const QByteArray& bootId = QSysInfo::bootUniqueId()) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::number(pid) + '\n' + programName.toUtf8() + '\n' +
+               QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+               bootId + '\n');
+}
+
+// A process of another program that keeps running until the test ends it.
+class OtherProcess {
+  public:
+    OtherProcess() {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        if (!sleep.isEmpty()) {
+            process_.start(sleep, {QStringLiteral("600")});
+            process_.waitForStarted();
+        }
+    }
+    ~OtherProcess() { end(); }
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
+    QString programName() const { return QFileInfo(process_.program()).fileName(); }
+    void end() {
+        if (isRunning()) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+  private:
+    QProcess process_;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+    QString folder() const { return folder_.path(); }
+    QString lockPath() const { return QDir(folder()).filePath(QStringLiteral("pelorin.lock")); }
+
+  private:
+    QTemporaryDir folder_;
+};
+
+TEST_F(SingleInstanceTest, FirstStartTakesTheLockInTheGivenFolder) {
+    SingleInstance instance(folder());
+    EXPECT_EQ(instance.lockFilePath(), lockPath());
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(instance.isHeld());
+    EXPECT_TRUE(QFileInfo::exists(lockPath()));
+    EXPECT_TRUE(instance.tryAcquire()) << "asking again keeps the lock";
+}
+
+TEST_F(SingleInstanceTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheLock) {
+    SingleInstance first(folder());
+    SingleInstance second(folder());
+    ASSERT_TRUE(first.tryAcquire());
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_FALSE(second.isHeld());
+    EXPECT_TRUE(first.isHeld());
+}
+
+TEST_F(SingleInstanceTest, NextInstanceStartsAfterRelease) {
+    SingleInstance first(folder());
+    SingleInstance second(folder());
+    ASSERT_TRUE(first.tryAcquire());
+    first.release();
+    EXPECT_FALSE(QFileInfo::exists(lockPath()));
+    EXPECT_TRUE(second.tryAcquire());
+    EXPECT_FALSE(first.tryAcquire());
+}
+
+TEST_F(SingleInstanceTest, EndingTheFirstInstanceReleasesTheLock) {
+    auto first = std::make_unique<SingleInstance>(folder());
+    ASSERT_TRUE(first->tryAcquire());
+    first.reset();
+    SingleInstance second(folder());
+    EXPECT_TRUE(second.tryAcquire());
+}
+
+// Age must not count: the other instance may have been open for days.
+TEST_F(SingleInstanceTest, LongRunningInstanceIsNeverTakenOver) {
+    OtherProcess other;
+    ASSERT_TRUE(other.isRunning()) << "needs the sleep program";
+    writeLockFile(lockPath(), other.pid(), other.programName());
+    QFile lock(lockPath());
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                 QFileDevice::FileModificationTime));
+    lock.close();
+
+    SingleInstance instance(folder());
+    EXPECT_FALSE(instance.tryAcquire());
+}
+
+TEST_F(SingleInstanceTest, LockOfAnotherRunningInstanceRefusesUntilItEnds) {
+    OtherProcess other;
+    ASSERT_TRUE(other.isRunning()) << "needs the sleep program";
+    writeLockFile(lockPath(), other.pid(), other.programName());
+    SingleInstance instance(folder());
+    EXPECT_FALSE(instance.tryAcquire());
+    EXPECT_TRUE(QFileInfo::exists(lockPath()));
+
+    other.end();
+    EXPECT_TRUE(instance.tryAcquire()) << "the lock of a run that crashed is taken over";
+}
+
+TEST_F(SingleInstanceTest, LockOfEndedProcessIsTakenOver) {
+    writeLockFile(lockPath(), kPidThatNeverExists, QStringLiteral("pelorin"));
+    SingleInstance instance(folder());
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(instance.isHeld());
+}
+
+TEST_F(SingleInstanceTest, LockFromBeforeARebootIsTakenOver) {
+    OtherProcess other;
+    ASSERT_TRUE(other.isRunning()) << "needs the sleep program";
+    writeLockFile(lockPath(), other.pid(), other.programName(), "an earlier boot");
+    SingleInstance instance(folder());
+    EXPECT_TRUE(instance.tryAcquire());
+}
+
+TEST_F(SingleInstanceTest, LockWhosePidNowBelongsToAnotherProgramIsTakenOver) {
+    OtherProcess other;
+    ASSERT_TRUE(other.isRunning()) << "needs the sleep program";
+    writeLockFile(lockPath(), other.pid(), QStringLiteral("pelorin"));
+    SingleInstance instance(folder());
+    EXPECT_TRUE(instance.tryAcquire());
+}
+
+TEST_F(SingleInstanceTest, MissingFolderIsCreated) {
+    const QString nested = QDir(folder()).filePath(QStringLiteral("run/user"));
+    SingleInstance instance(nested);
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(QFileInfo::exists(QDir(nested).filePath(QStringLiteral("pelorin.lock"))));
+}
+
+TEST_F(SingleInstanceTest, FolderThatCannotHoldALockDoesNotStopTheProgram) {
+    QFile blocker(QDir(folder()).filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SingleInstance instance(blocker.fileName());
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_FALSE(instance.isHeld());
+}
+
+TEST(SingleInstanceDefaultFolderTest, IsTheUsersRuntimeFolder) {
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString folder = SingleInstance::defaultFolder();
+    if (wasSet) {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    EXPECT_EQ(QFileInfo(folder).canonicalFilePath(), QFileInfo(runtime.path()).canonicalFilePath());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+target_sources(pelorin_logic_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/example_generator_test.cpp
+)

@@ -1,0 +1,62 @@
+#include "support/driver.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "forms/twips.h"
+
+namespace drive {
+
+namespace {
+
+QPoint pixels(float x, float y) {
+    return {static_cast<int>(std::lround(x / kTwipsPerPixel)),
+            static_cast<int>(std::lround(y / kTwipsPerPixel))};
+}
+
+QWidget& keyTarget(QWidget& target) {
+    QWidget* window = target.window();
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused->window() == window) {
+        return *focused;
+    }
+    return window->focusWidget() != nullptr ? *window->focusWidget() : *window;
+}
+
+}  // namespace
+
+void move(QWidget& target, float x, float y) {
+    QTest::mouseMove(&target, pixels(x, y));
+}
+
+void press(QWidget& target, float x, float y, Qt::MouseButton button) {
+    QTest::mousePress(&target, button, Qt::NoModifier, pixels(x, y));
+}
+
+void release(QWidget& target, float x, float y, Qt::MouseButton button) {
+    QTest::mouseRelease(&target, button, Qt::NoModifier, pixels(x, y));
+}
+
+void click(QWidget& control) {
+    const QPoint middle = control.rect().center();
+    QTest::mouseClick(&control, Qt::LeftButton, Qt::NoModifier, middle);
+}
+
+void type(QWidget& target, const QString& text) {
+    QTest::keyClicks(&keyTarget(target), text);
+}
+
+void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(&keyTarget(target), key, modifiers);
+}
+
+void closeBox(QWidget& window) {
+    window.close();
+}
+
+void settle() {
+    QApplication::processEvents();
+}
+
+}  // namespace drive

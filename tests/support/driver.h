@@ -1,0 +1,27 @@
+// Drives screens as a person would: input goes through the window system, so it is routed to
+// whatever lies under the pointer or holds the focus, exactly as real input is.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QWidget;
+class Form;
+
+namespace drive {
+
+// Positions are twips relative to the target widget (a form or one of its controls).
+void move(QWidget& target, float x, float y);
+void press(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
+void release(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
+// Press and release with the left button at the middle of the control.
+void click(QWidget& control);
+// Keys go to the focused control of the target's window, or to the window itself.
+void type(QWidget& target, const QString& text);
+void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The window's close box.
+void closeBox(QWidget& window);
+// Lets queued window-system events through, as the event loop does between two inputs.
+void settle();
+
+}  // namespace drive

@@ -1,0 +1,4 @@
+target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_app.cpp
+)
