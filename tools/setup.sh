@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what Pelorin needs (only what is missing), builds it, then starts it or tests it.
+#   bash tools/setup.sh run    build a release and start the program
+#   bash tools/setup.sh test   build a release with the tests and run them all
+set -euo pipefail
+
+mode=${1:-}
+case "$mode" in
+    run | test) ;;
+    *)
+        echo "usage: bash tools/setup.sh run|test" >&2
+        exit 2
+        ;;
+esac
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+    libgtest-dev libgmock-dev fonts-comic-neue fonts-liberation2)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo_cmd=(sudo)
+    fi
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}"
+fi
+
+build="$root/build-release"
+tests=OFF
+[ "$mode" = test ] && tests=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELORIN_TESTS="$tests" >/dev/null
+cmake --build "$build" --parallel
+
+if [ "$mode" = test ]; then
+    exec ctest --test-dir "$build" --output-on-failure --parallel 2
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Pelorin is built ($build/src/pelorin) but cannot start: there is no graphical display" \
+        "(neither DISPLAY nor WAYLAND_DISPLAY is set). Run this command from a desktop session." >&2
+    exit 1
+fi
+exec "$build/src/pelorin"
