@@ -1,0 +1,74 @@
+// The results file: the last ten exam results as 40-byte records of code-page text.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CodePage;
+
+// The program keeps it in its working folder under this name.
+inline constexpr std::string_view kResultsFileName = "tkLib.dll";
+
+// One record as stored: code-page text, one byte per character, left-aligned and filled up
+// with blanks, no terminator.
+struct ExamResultRecord {
+    std::array<char, 20> NameText;
+    std::array<char, 5> MarkText;
+    std::array<char, 3> LevelText;
+    std::array<char, 12> DateText;
+};
+static_assert(sizeof(ExamResultRecord) == 40, "the record is stored as it lies in memory");
+
+inline constexpr std::size_t kExamResultRecordSize = sizeof(ExamResultRecord);
+
+// Each text converted to the code page, then cut to its field or filled up with blanks.
+ExamResultRecord makeExamResultRecord(std::string_view name, std::string_view mark,
+                                      std::int16_t level, std::string_view date,
+                                      const CodePage& codePage);
+
+// One result read back: UTF-8 text without blanks at either end.
+struct ExamResultText {
+    std::string NameText;
+    std::string MarkText;
+    std::string LevelText;
+    std::string DateText;
+
+    friend bool operator==(const ExamResultText&, const ExamResultText&) = default;
+};
+
+// error is empty on success; otherwise it names the file and the system's reason.
+struct ResultsFileStatus {
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+};
+
+struct ResultsFileContents {
+    std::vector<ExamResultText> records;  // oldest first; empty when error is set
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+};
+
+// Runs once the new content is complete and flushed in tempFile, just before it replaces the
+// results file; returning false abandons the replace as a crash at that moment would.
+using BeforeReplaceHook = std::function<bool(const std::filesystem::path& tempFile)>;
+
+// Adds the result by the keep-last-ten rule. The new content is written to a temporary file
+// beside the results file and renamed over it, so the file is always either the old or the new
+// one, whole. name, mark and date are UTF-8.
+ResultsFileStatus AppendExamResult(const std::filesystem::path& file, std::string_view name,
+                                   std::string_view mark, std::int16_t level, std::string_view date,
+                                   const CodePage& codePage,
+                                   const BeforeReplaceHook& beforeReplace = {});
+
+// The records in file order; an absent file is created empty. The count is the length divided
+// by 40, rounded half to even; a last record the file holds only in part reads as if filled up
+// with blanks.
+ResultsFileContents ReadExamResults(const std::filesystem::path& file, const CodePage& codePage);

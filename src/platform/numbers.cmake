@@ -1,0 +1,4 @@
+target_sources(pelorin_logic PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
+)

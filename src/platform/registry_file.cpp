@@ -1,0 +1,308 @@
+#include "platform/registry_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "platform/registry_format.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+
+std::error_code errnoCode(int error) {
+    return {error, std::generic_category()};
+}
+
+struct FileRead {
+    std::string bytes;
+    std::error_code error;
+};
+
+FileRead readWholeFile(const fs::path& file) {
+    FileRead read;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        read.error = errnoCode(errno);
+        return read;
+    }
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (count < 0 && errno != EINTR) {
+            read.error = errnoCode(errno);
+            break;
+        }
+        read.bytes.append(buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return read;
+}
+
+bool isMissing(std::error_code error) {
+    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+// A temp file beside the target, so the rename stays on one file system.
+int makeTempFile(const fs::path& file, std::string& tempName) {
+    tempName = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    return ::mkstemp(tempName.data());
+}
+
+int syncAndClose(int fd) {
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+int renameOver(const std::string& from, const fs::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Makes the rename itself survive a power cut; failing here loses nothing already written.
+void syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::error_code replaceFile(const fs::path& file, std::string_view bytes,
+                            const FileWriter& writer) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    if (error) {
+        return error;
+    }
+    std::string tempName;
+    const int fd = makeTempFile(file, tempName);
+    if (fd < 0) {
+        return errnoCode(errno);
+    }
+    int failure = writer(fd, bytes);
+    const int closeFailure = syncAndClose(fd);
+    failure = failure != 0 ? failure : closeFailure;
+    failure = failure != 0 ? failure : renameOver(tempName, file);
+    if (failure != 0) {
+        ::unlink(tempName.c_str());
+        return errnoCode(failure);
+    }
+    syncFolder(file.parent_path());
+    return {};
+}
+
+std::string subKeyPath(const std::string& parent, const char* subKey) {
+    std::string_view sub = subKey != nullptr ? subKey : "";
+    while (sub.ends_with('\\')) {
+        sub.remove_suffix(1);
+    }
+    return sub.empty() ? parent : parent + "\\" + std::string(sub);
+}
+
+std::string homeFromPasswordFile() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+}  // namespace
+
+struct FileRegistry::Loaded {
+    RegDocument document;
+    // Set when the file is there but cannot be read: writing would lose what it holds.
+    std::optional<std::string> error;
+};
+
+int writeAllBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno != EINTR) {
+            return errno;
+        }
+        bytes.remove_prefix(count < 0 ? 0 : static_cast<std::size_t>(count));
+    }
+    return 0;
+}
+
+fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
+    fs::path base;
+    if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
+        base = xdgConfigHome;
+    } else {
+        base = fs::path(home != nullptr ? home : "") / ".config";
+    }
+    return base / "Pelorin" / "user.reg";
+}
+
+std::unique_ptr<Registry> makeUserRegistry() {
+    const char* home = std::getenv("HOME");
+    const std::string fallbackHome = home != nullptr && *home != '\0' ? "" : homeFromPasswordFile();
+    return std::make_unique<FileRegistry>(userRegistryPath(
+        std::getenv("XDG_CONFIG_HOME"), fallbackHome.empty() ? home : fallbackHome.c_str()));
+}
+
+FileRegistry::FileRegistry(fs::path file, FileWriter writer)
+    : file_(fs::absolute(std::move(file))), writer_(std::move(writer)) {}
+
+RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t,
+                                     std::uint32_t, RegHandle* result) {
+    if (result == nullptr) {
+        return kRegInvalidParameter;
+    }
+    *result = kRegNoKey;
+    const auto parent = keyPath(key);
+    if (!parent) {
+        return kRegInvalidHandle;
+    }
+    std::string path = subKeyPath(*parent, subKey);
+    if (path != kRootName && !load().document.hasKey(path)) {
+        return kRegNotFound;
+    }
+    *result = openHandle(std::move(path));
+    return kRegSuccess;
+}
+
+RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::uint32_t,
+                                       const char*, std::uint32_t, std::uint32_t, const void*,
+                                       RegHandle* result, std::uint32_t* disposition) {
+    if (result == nullptr) {
+        return kRegInvalidParameter;
+    }
+    *result = kRegNoKey;
+    const auto parent = keyPath(key);
+    if (!parent) {
+        return kRegInvalidHandle;
+    }
+    std::string path = subKeyPath(*parent, subKey);
+    Loaded loaded = load();
+    const bool exists = path == kRootName || loaded.document.hasKey(path);
+    if (!exists) {
+        loaded.document.addSection(path);
+        if (!save(loaded)) {
+            return kRegCantWrite;
+        }
+    }
+    if (disposition != nullptr) {
+        *disposition = exists ? kRegOpenedExistingKey : kRegCreatedNewKey;
+    }
+    *result = openHandle(std::move(path));
+    return kRegSuccess;
+}
+
+RegStatus FileRegistry::RegQueryValueEx(RegHandle key, const char* valueName,
+                                        std::uint32_t* reserved, std::uint32_t* type,
+                                        std::uint8_t* data, std::uint32_t* dataSize) {
+    const auto path = keyPath(key);
+    if (!path) {
+        return kRegInvalidHandle;
+    }
+    if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
+        return kRegInvalidParameter;
+    }
+    const auto value = load().document.value(*path, valueName != nullptr ? valueName : "");
+    if (!value) {
+        return kRegNotFound;
+    }
+    if (type != nullptr) {
+        *type = value->type;
+    }
+    const auto size = static_cast<std::uint32_t>(value->bytes.size());
+    if (dataSize == nullptr) {
+        return kRegSuccess;
+    }
+    const std::uint32_t room = *dataSize;
+    *dataSize = size;
+    if (data == nullptr) {
+        return kRegSuccess;
+    }
+    if (room < size) {
+        return kRegMoreData;
+    }
+    std::memcpy(data, value->bytes.data(), size);
+    return kRegSuccess;
+}
+
+RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std::uint32_t,
+                                      std::uint32_t type, const std::uint8_t* data,
+                                      std::uint32_t dataSize) {
+    const auto path = keyPath(key);
+    if (!path) {
+        return kRegInvalidHandle;
+    }
+    if (data == nullptr && dataSize != 0) {
+        return kRegInvalidParameter;
+    }
+    RegData value{type, {}};
+    if (data != nullptr) {
+        value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
+    }
+    Loaded loaded = load();
+    if (!loaded.document.setValue(*path, valueName != nullptr ? valueName : "", value)) {
+        recordFailure("a line break cannot be stored in this file");
+        return kRegInvalidParameter;
+    }
+    return save(loaded) ? kRegSuccess : kRegCantWrite;
+}
+
+RegStatus FileRegistry::RegCloseKey(RegHandle key) {
+    if (key == kHkeyCurrentUser) {
+        return kRegSuccess;
+    }
+    return keys_.erase(key) == 1 ? kRegSuccess : kRegInvalidHandle;
+}
+
+std::optional<std::string> FileRegistry::takeWriteFailure() {
+    return std::exchange(writeFailure_, std::nullopt);
+}
+
+// Read afresh on every call, so writes from another program or screen are seen at once.
+FileRegistry::Loaded FileRegistry::load() const {
+    const FileRead read = readWholeFile(file_);
+    if (read.error && !isMissing(read.error)) {
+        return {RegDocument{}, read.error.message()};
+    }
+    return {RegDocument::parse(read.bytes), std::nullopt};
+}
+
+bool FileRegistry::save(const Loaded& loaded) {
+    if (loaded.error) {
+        recordFailure(*loaded.error);
+        return false;
+    }
+    const std::error_code error = replaceFile(file_, loaded.document.serialize(), writer_);
+    if (error) {
+        recordFailure(error.message());
+    }
+    return !error;
+}
+
+void FileRegistry::recordFailure(const std::string& reason) {
+    if (!writeFailure_) {
+        writeFailure_ = file_.string() + ": " + reason;
+    }
+}
+
+std::optional<std::string> FileRegistry::keyPath(RegHandle key) const {
+    if (key == kHkeyCurrentUser) {
+        return std::string(kRootName);
+    }
+    const auto found = keys_.find(key);
+    return found != keys_.end() ? std::optional(found->second) : std::nullopt;
+}
+
+RegHandle FileRegistry::openHandle(std::string path) {
+    const RegHandle handle = nextHandle_;
+    nextHandle_ += 4;
+    keys_.emplace(handle, std::move(path));
+    return handle;
+}

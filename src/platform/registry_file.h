@@ -1,0 +1,60 @@
+// The registry of platforms without one: a file in the registry editor's export format.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/registry.h"
+
+class RegDocument;
+
+// Writes all of bytes to the open file fd; returns 0 or the errno of the failure.
+using FileWriter = std::function<int(int fd, std::string_view bytes)>;
+
+int writeAllBytes(int fd, std::string_view bytes);
+
+// $XDG_CONFIG_HOME/Pelorin/user.reg, else $HOME/.config/Pelorin/user.reg; a relative
+// XDG_CONFIG_HOME is ignored, as the XDG rules ask.
+std::filesystem::path userRegistryPath(const char* xdgConfigHome, const char* home);
+
+class FileRegistry : public Registry {
+  public:
+    // writer lets tests interrupt a save half-way.
+    explicit FileRegistry(std::filesystem::path file, FileWriter writer = writeAllBytes);
+
+    RegStatus RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t options,
+                           std::uint32_t samDesired, RegHandle* result) override;
+    RegStatus RegCreateKeyEx(RegHandle key, const char* subKey, std::uint32_t reserved,
+                             const char* className, std::uint32_t options, std::uint32_t samDesired,
+                             const void* securityAttributes, RegHandle* result,
+                             std::uint32_t* disposition) override;
+    RegStatus RegQueryValueEx(RegHandle key, const char* valueName, std::uint32_t* reserved,
+                              std::uint32_t* type, std::uint8_t* data,
+                              std::uint32_t* dataSize) override;
+    RegStatus RegSetValueEx(RegHandle key, const char* valueName, std::uint32_t reserved,
+                            std::uint32_t type, const std::uint8_t* data,
+                            std::uint32_t dataSize) override;
+    RegStatus RegCloseKey(RegHandle key) override;
+    std::optional<std::string> takeWriteFailure() override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    struct Loaded;
+
+    Loaded load() const;
+    bool save(const Loaded& loaded);
+    void recordFailure(const std::string& reason);
+    std::optional<std::string> keyPath(RegHandle key) const;
+    RegHandle openHandle(std::string path);
+
+    std::filesystem::path file_;
+    FileWriter writer_;
+    std::map<RegHandle, std::string> keys_;
+    RegHandle nextHandle_ = 0x100;
+    std::optional<std::string> writeFailure_;
+};

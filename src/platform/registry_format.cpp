@@ -1,0 +1,460 @@
+#include "platform/registry_format.h"
+
+#include <charconv>
+
+#include "platform/registry.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kBlanks = " \t\r\n";
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string_view lineEnd(std::string_view raw) {
+    if (raw.ends_with("\r\n")) {
+        return raw.substr(raw.size() - 2);
+    }
+    return raw.ends_with('\n') ? raw.substr(raw.size() - 1) : std::string_view{};
+}
+
+std::string_view withoutLineEnd(std::string_view raw) {
+    return raw.substr(0, raw.size() - lineEnd(raw).size());
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+    return lines;
+}
+
+bool endsWithBackslash(std::string_view raw) {
+    const std::string_view content = trim(raw);
+    return !content.empty() && content.back() == '\\';
+}
+
+// One logical line: continuation backslashes and line breaks removed.
+std::string joinContinuations(std::string_view raw) {
+    std::string joined;
+    for (const std::string& line : splitLines(raw)) {
+        std::string_view content = withoutLineEnd(line);
+        if (endsWithBackslash(line) && line.size() < raw.size()) {
+            content = trim(content);
+            content.remove_suffix(1);
+        }
+        joined += content;
+        raw.remove_prefix(line.size());
+    }
+    return joined;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (c < 0x80) {
+        out += byte(c);
+    } else if (c < 0x800) {
+        out += byte(0xC0 | (c >> 6));
+        out += byte(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += byte(0xE0 | (c >> 12));
+        out += byte(0x80 | ((c >> 6) & 0x3F));
+        out += byte(0x80 | (c & 0x3F));
+    } else {
+        out += byte(0xF0 | (c >> 18));
+        out += byte(0x80 | ((c >> 12) & 0x3F));
+        out += byte(0x80 | ((c >> 6) & 0x3F));
+        out += byte(0x80 | (c & 0x3F));
+    }
+}
+
+bool isHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c < 0xDC00;
+}
+
+bool isLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c < 0xE000;
+}
+
+// Broken surrogates and a stray last byte become U+FFFD rather than failing the whole file.
+std::string utf16LeToUtf8(std::string_view bytes) {
+    const auto unitAt = [&](std::size_t at) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[at]) |
+                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    std::string out;
+    std::size_t at = 0;
+    for (; at + 1 < bytes.size(); at += 2) {
+        char32_t c = unitAt(at);
+        if (isHighSurrogate(c) && at + 3 < bytes.size() && isLowSurrogate(unitAt(at + 2))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00);
+            at += 2;
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    if (at < bytes.size()) {
+        appendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+// Takes a quoted string with \\ and \" escapes from the front of text.
+std::optional<std::string> takeQuoted(std::string_view& text) {
+    if (text.empty() || text.front() != '"') {
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            text.remove_prefix(i + 1);
+            return out;
+        }
+        if (text[i] == '\\') {
+            if (++i == text.size() || (text[i] != '\\' && text[i] != '"')) {
+                return std::nullopt;
+            }
+        }
+        out += text[i];
+    }
+    return std::nullopt;
+}
+
+std::string quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + '"';
+}
+
+std::optional<std::uint32_t> parseHexNumber(std::string_view digits) {
+    std::uint32_t number = 0;
+    if (digits.empty() || digits.size() > 8) {
+        return std::nullopt;
+    }
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, 16);
+    if (error != std::errc{} || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string littleEndian(std::uint32_t number) {
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += static_cast<char>((number >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+std::uint32_t fromLittleEndian(std::string_view bytes) {
+    std::uint32_t number = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        number = number << 8 | static_cast<unsigned char>(bytes[i]);
+    }
+    return number;
+}
+
+std::string hexDigits(std::uint32_t number, std::size_t width) {
+    char digits[8] = {};
+    const auto result = std::to_chars(digits, digits + sizeof digits, number, 16);
+    const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    return std::string(width > text.size() ? width - text.size() : 0, '0') + std::string(text);
+}
+
+std::optional<std::string> parseHexBytes(std::string_view list) {
+    std::string bytes;
+    if (trim(list).empty()) {
+        return bytes;
+    }
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const auto number = parseHexNumber(trim(list.substr(0, comma)));
+        if (!number || *number > 0xFF) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(*number);
+        if (comma == std::string_view::npos) {
+            return bytes;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// "hex:aa,bb" is binary, "hex(n):aa,bb" is type n; text in hex is UTF-16LE in this format.
+std::optional<RegData> parseHexData(std::string_view rest) {
+    std::uint32_t type = kRegBinary;
+    if (rest.starts_with('(')) {
+        const std::size_t close = rest.find(')');
+        const auto number = parseHexNumber(rest.substr(1, close - 1));
+        if (close == std::string_view::npos || !number) {
+            return std::nullopt;
+        }
+        type = *number;
+        rest.remove_prefix(close + 1);
+    }
+    if (!rest.starts_with(':')) {
+        return std::nullopt;
+    }
+    auto bytes = parseHexBytes(rest.substr(1));
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return RegData{type, type == kRegSz ? utf16LeToUtf8(*bytes) : *bytes};
+}
+
+std::optional<RegData> parseData(std::string_view data) {
+    if (data.starts_with('"')) {
+        auto text = takeQuoted(data);
+        if (!text || !data.empty()) {
+            return std::nullopt;
+        }
+        // Stored with its NUL, as the registry editor imports text.
+        return RegData{kRegSz, *text + '\0'};
+    }
+    if (startsWithNoCase(data, "dword:")) {
+        const auto number = parseHexNumber(data.substr(6));
+        return number ? std::optional(RegData{kRegDword, littleEndian(*number)}) : std::nullopt;
+    }
+    if (startsWithNoCase(data, "hex")) {
+        return parseHexData(data.substr(3));
+    }
+    return std::nullopt;
+}
+
+struct ValueLine {
+    std::string name;
+    std::string_view data;
+};
+
+std::optional<ValueLine> splitValueLine(std::string_view text) {
+    text = trim(text);
+    ValueLine line;
+    if (text.starts_with('@')) {
+        text.remove_prefix(1);
+    } else if (auto name = takeQuoted(text)) {
+        line.name = std::move(*name);
+    } else {
+        return std::nullopt;
+    }
+    text = trim(text);
+    if (!text.starts_with('=')) {
+        return std::nullopt;
+    }
+    line.data = trim(text.substr(1));
+    return line;
+}
+
+bool isHexValue(std::string_view raw) {
+    const auto line = splitValueLine(withoutLineEnd(raw));
+    return line && startsWithNoCase(line->data, "hex");
+}
+
+std::string formatHexData(const RegData& data) {
+    std::string text = data.type == kRegBinary ? "hex:" : "hex(" + hexDigits(data.type, 1) + "):";
+    for (std::size_t i = 0; i < data.bytes.size(); ++i) {
+        text += (i == 0 ? "" : ",") + hexDigits(static_cast<unsigned char>(data.bytes[i]), 2);
+    }
+    return text;
+}
+
+std::optional<std::string> formatValueLine(std::string_view name, const RegData& data) {
+    std::string text;
+    if (data.type == kRegSz) {
+        text = quote(std::string_view(data.bytes).substr(0, data.bytes.find('\0')));
+    } else if (data.type == kRegDword && data.bytes.size() == 4) {
+        text = "dword:" + hexDigits(fromLittleEndian(data.bytes), 8);
+    } else {
+        text = formatHexData(data);
+    }
+    std::string line = (name.empty() ? "@" : quote(name)) + "=" + text;
+    if (line.find_first_of("\r\n") != std::string::npos) {
+        return std::nullopt;
+    }
+    return line;
+}
+
+bool isWithinKey(std::string_view sectionKey, std::string_view keyPath) {
+    return equalsNoCase(sectionKey, keyPath) ||
+           (sectionKey.size() > keyPath.size() && sectionKey[keyPath.size()] == '\\' &&
+            startsWithNoCase(sectionKey, keyPath));
+}
+
+}  // namespace
+
+RegDocument RegDocument::parse(std::string_view fileBytes) {
+    RegDocument document;
+    std::string text;
+    if (fileBytes.starts_with(kUtf16LeBom)) {
+        text = utf16LeToUtf8(fileBytes.substr(kUtf16LeBom.size()));
+    } else {
+        document.utf8Bom_ = fileBytes.starts_with(kUtf8Bom);
+        text = fileBytes.substr(document.utf8Bom_ ? kUtf8Bom.size() : 0);
+    }
+    const std::vector<std::string> lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string raw = lines[i];
+        if (isHexValue(raw)) {
+            while (endsWithBackslash(lines[i]) && i + 1 < lines.size()) {
+                raw += lines[++i];
+            }
+        }
+        document.entries_.push_back(parseEntry(std::move(raw)));
+    }
+    return document;
+}
+
+RegDocument::Entry RegDocument::parseEntry(std::string raw) {
+    Entry entry;
+    const std::string joined = joinContinuations(raw);
+    const std::string_view content = trim(joined);
+    entry.raw = std::move(raw);
+    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
+        entry.kind = Kind::Section;
+        entry.key = content.substr(1, content.size() - 2);
+    } else if (auto line = splitValueLine(content)) {
+        if (auto data = parseData(line->data)) {
+            entry.kind = Kind::Value;
+            entry.name = std::move(line->name);
+            entry.data = std::move(*data);
+        }
+    }
+    return entry;
+}
+
+std::string RegDocument::serialize() const {
+    std::string bytes(utf8Bom_ ? kUtf8Bom : std::string_view{});
+    for (const Entry& entry : entries_) {
+        bytes += entry.raw;
+    }
+    return bytes;
+}
+
+bool RegDocument::hasKey(std::string_view keyPath) const {
+    for (const Entry& entry : entries_) {
+        if (entry.kind == Kind::Section && isWithinKey(entry.key, keyPath)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RegDocument::addSection(std::string_view keyPath) {
+    if (entries_.empty()) {
+        entries_.push_back(parseEntry(std::string(kHeader) + "\r\n"));
+    } else {
+        terminateLastLine();
+    }
+    if (!trim(entries_.back().raw).empty()) {
+        entries_.push_back(parseEntry("\r\n"));
+    }
+    entries_.push_back(parseEntry("[" + std::string(keyPath) + "]\r\n"));
+}
+
+std::optional<RegData> RegDocument::value(std::string_view keyPath, std::string_view name) const {
+    const auto index = lastValueIndex(keyPath, name);
+    return index ? std::optional(entries_[*index].data) : std::nullopt;
+}
+
+bool RegDocument::setValue(std::string_view keyPath, std::string_view name, const RegData& data) {
+    if (const auto index = lastValueIndex(keyPath, name)) {
+        Entry& entry = entries_[*index];
+        const auto line = formatValueLine(entry.name, data);
+        if (line) {
+            entry = parseEntry(*line + std::string(lineEnd(entry.raw)));
+        }
+        return line.has_value();
+    }
+    const auto line = formatValueLine(name, data);
+    if (!line) {
+        return false;
+    }
+    if (!sectionEnd(keyPath)) {
+        addSection(keyPath);
+    }
+    insertLine(*sectionEnd(keyPath), parseEntry(*line + "\r\n"));
+    return true;
+}
+
+// Later lines win, as when the registry editor imports the file.
+std::optional<std::size_t> RegDocument::lastValueIndex(std::string_view keyPath,
+                                                       std::string_view name) const {
+    std::optional<std::size_t> found;
+    bool inKey = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.kind == Kind::Section) {
+            inKey = equalsNoCase(entry.key, keyPath);
+        } else if (inKey && entry.kind == Kind::Value && equalsNoCase(entry.name, name)) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+// Just after the last non-blank line of the key's last section.
+std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) const {
+    std::optional<std::size_t> end;
+    bool inKey = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& entry = entries_[i];
+        if (entry.kind == Kind::Section) {
+            inKey = equalsNoCase(entry.key, keyPath);
+        }
+        if (inKey && !trim(entry.raw).empty()) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+void RegDocument::insertLine(std::size_t index, Entry entry) {
+    if (index > 0 && lineEnd(entries_[index - 1].raw).empty()) {
+        entries_[index - 1].raw += "\r\n";
+    }
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+}
+
+void RegDocument::terminateLastLine() {
+    if (!entries_.empty() && lineEnd(entries_.back().raw).empty()) {
+        entries_.back().raw += "\r\n";
+    }
+}

@@ -1,0 +1,129 @@
+#include "platform/code_page.h"
+
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LocaleCase {
+    std::string locale;
+    int codePage;
+};
+
+class AnsiCodePageTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(AnsiCodePageTest, PicksTheCodePageWindowsGivesTheLanguage) {
+    EXPECT_EQ(ansiCodePageForLocale(GetParam().locale), GetParam().codePage) << GetParam().locale;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, AnsiCodePageTest,
+    testing::Values(LocaleCase{"ru_RU.UTF-8", 1251}, LocaleCase{"uk_UA", 1251},
+                    LocaleCase{"be-BY", 1251}, LocaleCase{"bg", 1251}, LocaleCase{"RU_ru", 1251},
+                    LocaleCase{"sr_RS", 1251}, LocaleCase{"sr_RS@latin", 1250},
+                    LocaleCase{"sr-Latn-RS", 1250}, LocaleCase{"uz_UZ", 1254},
+                    LocaleCase{"uz_UZ.UTF-8@cyrillic", 1251}, LocaleCase{"az-Cyrl-AZ", 1251},
+                    LocaleCase{"pl_PL.UTF-8", 1250}, LocaleCase{"cs_CZ", 1250},
+                    LocaleCase{"hu_HU", 1250}, LocaleCase{"el_GR", 1253}, LocaleCase{"tr_TR", 1254},
+                    LocaleCase{"he_IL", 1255}, LocaleCase{"ar_EG", 1256}, LocaleCase{"fa_IR", 1256},
+                    LocaleCase{"lt_LT", 1257}, LocaleCase{"lv_LV", 1257}, LocaleCase{"et_EE", 1257},
+                    LocaleCase{"vi_VN", 1258}, LocaleCase{"th_TH", 874}, LocaleCase{"en_US", 1252},
+                    LocaleCase{"de_DE.UTF-8", 1252}, LocaleCase{"fr", 1252},
+                    LocaleCase{"ja_JP", 1252}, LocaleCase{"C", 1252}, LocaleCase{"POSIX", 1252},
+                    LocaleCase{"", 1252}));
+
+struct ConversionCase {
+    int codePage;
+    std::string utf8;
+    std::string bytes;
+};
+
+class CodePageRoundTripTest : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(CodePageRoundTripTest, ConvertsBothWays) {
+    const ConversionCase& c = GetParam();
+    const CodePage codePage(c.codePage);
+    EXPECT_EQ(codePage.fromUtf8(c.utf8), c.bytes);
+    EXPECT_EQ(codePage.toUtf8(c.bytes), c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CodePageRoundTripTest,
+    testing::Values(ConversionCase{1251, "Пётр Иванов",
+                                   "\xCF\xB8\xF2\xF0 \xC8\xE2\xE0\xED\xEE\xE2"},
+                    ConversionCase{1251, "Ёж № 5, €", "\xA8\xE6 \xB9 5, \x88"},
+                    ConversionCase{1252, "Jörg Müller", "J\xF6rg M\xFCller"},
+                    ConversionCase{1252, "Crème brûlée, Straße € Œ",
+                                   "Cr\xE8me br\xFBl\xE9"
+                                   "e, Stra\xDF"
+                                   "e \x80 \x8C"},
+                    ConversionCase{1250, "Łódź", "\xA3\xF3\x64\x9F"},
+                    ConversionCase{1253, "Αθήνα", "\xC1\xE8\xDE\xED\xE1"},
+                    ConversionCase{1252, "11.12.2023", "11.12.2023"},
+                    ConversionCase{1251, "", ""}));
+
+struct LossyCase {
+    int codePage;
+    std::string utf8;
+    std::string bytes;
+};
+
+class CodePageLossTest : public testing::TestWithParam<LossyCase> {};
+
+TEST_P(CodePageLossTest, MissingAndMalformedCharactersBecomeQuestionMarks) {
+    EXPECT_EQ(CodePage(GetParam().codePage).fromUtf8(GetParam().utf8), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CodePageLossTest,
+                         testing::Values(LossyCase{1252, "Пётр", "????"},
+                                         LossyCase{1251, "José", "Jos?"},
+                                         LossyCase{1252, "a😀b", "a?b"},
+                                         LossyCase{1251, "Ян 日本", "\xDF\xED ??"},
+                                         LossyCase{1252,
+                                                   "a\xFF"
+                                                   "b",
+                                                   "a?b"},
+                                         LossyCase{1252, "ok\xD0", "ok?"}));
+
+// Every byte a code page defines survives the trip to UTF-8 and back.
+class CodePageBytesTest : public testing::TestWithParam<int> {};
+
+TEST_P(CodePageBytesTest, DefinedBytesRoundTrip) {
+    const CodePage codePage(GetParam());
+    int defined = 0;
+    for (int value = 0x20; value <= 0xFF; ++value) {
+        const std::string byte(1, static_cast<char>(value));
+        const std::string utf8 = codePage.toUtf8(byte);
+        ASSERT_FALSE(utf8.empty()) << "byte " << value;
+        if (utf8 != "?") {
+            ++defined;
+            EXPECT_EQ(codePage.fromUtf8(utf8), byte) << "byte " << value;
+        }
+    }
+    // ASCII and at least half of the upper half, so the loop above cannot pass on "?" alone
+    EXPECT_GE(defined, 0x60 + 0x40);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageBytesTest,
+                         testing::Values(874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257,
+                                         1258));
+
+#ifndef _WIN32
+// glibc spells a Vietnamese letter the code page lacks as base letter + tone mark, and joins
+// them again on the way back.
+TEST(CodePageTest, VietnameseLettersSplitIntoBaseAndToneMark) {
+    const CodePage codePage(1258);
+    const std::string bytes = codePage.fromUtf8("Nguyễn");
+    EXPECT_EQ(bytes, "Nguy\xEA\xDEn");
+    EXPECT_EQ(codePage.toUtf8(bytes), "Nguyễn");
+}
+
+TEST(CodePageTest, UndefinedBytesReadAsQuestionMarks) {
+    EXPECT_EQ(CodePage(1252).toUtf8("a\x81z"), "a?z");
+    EXPECT_EQ(CodePage(1251).toUtf8("\x98"), "?");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,3 @@
+if(NOT WIN32)
+    target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/reg_test.cpp)
+endif()
