@@ -1,6 +1,7 @@
 // The screen runtime's rules, each shown on a small form of its own.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <vector>
 
 #include "forms/controls.h"
@@ -52,6 +53,7 @@ class ProbeForm : public Form {
     std::vector<MouseCall> downs;
     std::vector<MouseCall> captionMoves;
     std::vector<int> keys;
+    std::function<void()> queried;
 
     using Form::setKeyPreview;
 
@@ -59,6 +61,9 @@ class ProbeForm : public Form {
     void Form_Load() override { ++loads; }
     void Form_QueryUnload(bool& cancel) override {
         ++queries;
+        if (queried) {
+            queried();
+        }
         cancel = cancelClose;
     }
     void Form_Unload() override { ++unloads; }
@@ -258,7 +263,11 @@ TEST_F(RuntimeTest, EndClosesEveryScreenWithoutQuestionsAndStopsTheHandler) {
     ProbeForm& form = shown();
     SecondForm& second = t->forms.get<SecondForm>();
     second.show();
+    const QPointer<QWidget> first(&form);
+    const QPointer<QWidget> other(&second);
     bool ranOn = false;
+    int questions = 0;
+    form.queried = [&questions] { ++questions; };
     form.caption.onClick = [&] {
         t->end();
         ranOn = true;
@@ -266,18 +275,23 @@ TEST_F(RuntimeTest, EndClosesEveryScreenWithoutQuestionsAndStopsTheHandler) {
     drive::click(form.caption);
     EXPECT_TRUE(t->ended());
     EXPECT_FALSE(ranOn);
-    EXPECT_EQ(form.queries, 0);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(questions, 0);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    EXPECT_TRUE(other.isNull() || !other->isVisible());
     EXPECT_FALSE(t->forms.isLoaded<ProbeForm>());
+    EXPECT_FALSE(t->forms.isLoaded<SecondForm>());
 }
 
 TEST_F(RuntimeTest, AScreenMayUnloadItselfFromItsOwnHandler) {
     ProbeForm& form = shown();
-    form.caption.onClick = [&form] { form.unload(); };
+    QString readAfterUnload;
+    form.caption.onClick = [&form, &readAfterUnload] {
+        form.unload();
+        readAfterUnload = form.caption.text();  // the screen lives until its event is over
+    };
     drive::click(form.caption);
-    EXPECT_EQ(form.unloads, 1);  // still safe to read: destroyed only once the event is over
     drive::settle();
+    EXPECT_EQ(readAfterUnload, QStringLiteral("Caption"));
     EXPECT_FALSE(t->forms.isLoaded<ProbeForm>());
 }
 

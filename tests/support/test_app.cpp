@@ -10,8 +10,9 @@ TestApp::TestApp(const TestAppOptions& options)
 }
 
 TestApp::~TestApp() {
-    app_.reset();
+    // The App owns the fakes: look at them before it goes.
     EXPECT_TRUE(dialogs.allAnswered()) << "a message box the test expected was never shown";
+    app_.reset();
 }
 
 AppServices TestApp::make(const TestAppOptions& options) {
