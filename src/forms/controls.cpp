@@ -1,6 +1,8 @@
 #include "forms/controls.h"
 
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 Form& owningForm(const QWidget& widget) {
     return *static_cast<Form*>(widget.window());
@@ -25,6 +27,23 @@ void setRole(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
     QPalette shades = widget.palette();
     shades.setColor(role, color);
     widget.setPalette(shades);
+}
+
+// Check boxes and option buttons wrap a long caption onto further lines beside the box, as a
+// label does, instead of cutting it off at the control's edge.
+void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::ControlElement box,
+                  QStyle::SubElement contents) {
+    const QString caption = option.text;
+    option.text.clear();
+    QStylePainter painter(&button);
+    painter.drawControl(box, option);
+    option.text = caption;
+    const QRect area = button.style()->subElementRect(contents, &option, &button);
+    const QRect textArea(area.left(), 0, button.width() - area.left(), button.height());
+    painter.setFont(button.font());
+    painter.setPen(button.palette().color(
+        button.isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
 }
 
 }  // namespace
@@ -183,6 +202,12 @@ void CheckBox::setValue(int value) {
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
+void CheckBox::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintWrapped(*this, option, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents);
+}
+
 // The user only ticks and clears; greyed is for code.
 void CheckBox::nextCheckState() {
     setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
@@ -196,6 +221,12 @@ OptionButton::OptionButton(QWidget* parent, const QString& caption, const TwipsR
             form().runtime().dispatch(onClick);
         }
     });
+}
+
+void OptionButton::paintEvent(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    paintWrapped(*this, option, QStyle::CE_RadioButton, QStyle::SE_RadioButtonContents);
 }
 
 Frame::Frame(QWidget* parent, const QString& caption, const TwipsRect& rect)

@@ -234,6 +234,8 @@ class CheckBox : public Control<QCheckBox> {
 
   protected:
     void nextCheckState() override;
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class OptionButton : public Control<QRadioButton> {
@@ -241,6 +243,10 @@ class OptionButton : public Control<QRadioButton> {
     OptionButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
     bool value() const { return isChecked(); }
     void setValue(bool on) { setChecked(on); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class Frame : public Control<QGroupBox> {

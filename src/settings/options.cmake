@@ -1,0 +1,4 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/options_screen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
+)

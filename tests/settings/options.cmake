@@ -1,0 +1,4 @@
+target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/options_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/settings_store_test.cpp
+)
