@@ -65,9 +65,20 @@ void Label::setBackColor(const QColor& color) {
     setAutoFillBackground(true);
 }
 
+// A bordered label's frame is black whatever colour its text is.
 void Label::setBorder(bool fixedSingle) {
-    setFrameStyle(fixedSingle ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
-    setLineWidth(1);
+    border_ = fixedSingle;
+    setContentsMargins(fixedSingle ? QMargins(1, 1, 1, 1) : QMargins());
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (border_) {
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 Shape::Shape(QWidget* parent, Kind kind, const TwipsRect& rect)

@@ -131,10 +131,13 @@ class Control : public Base {
             form().runtime().dispatch(onLostFocus);
         }
     }
+    // A key stays with the control: the window sees it only through key preview, never a
+    // second time because the control passed it on.
     void keyPressEvent(QKeyEvent* event) override {
         if (!form().previewKeyDown(event)) {
             Base::keyPressEvent(event);
         }
+        event->accept();
     }
 
   private:
@@ -151,6 +154,13 @@ class Label : public Control<QLabel> {
     // An opaque label fills its rectangle with the colour; labels are transparent otherwise.
     void setBackColor(const QColor& color);
     void setBorder(bool fixedSingle);
+    bool hasBorder() const { return border_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool border_ = false;
 };
 
 // Rectangles and rounded rectangles. They take no mouse events: moves and presses over them

@@ -187,13 +187,8 @@ bool Form::previewKeyDown(QKeyEvent* event) {
     return keyCode == 0 || !loaded_;
 }
 
-// Keys reach the window itself only when none of its controls has the focus; a key that a
-// control passed on has been seen by key preview already.
+// Keys reach the window itself only when none of its controls has the focus.
 void Form::keyPressEvent(QKeyEvent* event) {
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused != nullptr && focused != this) {
-        return;
-    }
     int keyCode = virtualKeyCode(*event);
     runtime_.dispatch([&] { Form_KeyDown(keyCode, shiftCode(event->modifiers())); });
 }

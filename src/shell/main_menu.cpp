@@ -1,5 +1,10 @@
 #include "shell/main_menu.h"
 
+#include "exam/exam_menu.h"
+#include "practice/hint_window.h"
+#include "practice/start_practice.h"
+#include "settings/options_screen.h"
+#include "shell/about_box.h"
 #include "shell/app.h"
 #include "shell/exam_oval.h"
 #include "shell/resources.h"
@@ -124,13 +129,21 @@ void Form5::Image1_MouseDown(int, int, float x, float y) {
     }
 }
 
-void Form5::Label1_Click() {}
+void Form5::Label1_Click() {
+    StartPractice(app_, 1);
+}
 
-void Form5::Label2_Click() {}
+void Form5::Label2_Click() {
+    StartPractice(app_, 2);
+}
 
-void Form5::Label4_Click() {}
+void Form5::Label4_Click() {
+    app_.forms.get<Options>().show();
+}
 
-void Form5::Label10_Click() {}
+void Form5::Label10_Click() {
+    app_.forms.get<frmHint>().show();
+}
 
 void Form5::Label11_Click() {
     unload();
@@ -138,10 +151,14 @@ void Form5::Label11_Click() {
 
 void Form5::Label5_Click() {
     app_.beep.beep();
+    app_.forms.get<frmAbout>().show();
 }
 
 void Form5::Label5_MouseMove(int, int, float, float) {
     setMousePointer(Pointer::Custom);
 }
 
-void Form5::openExamMenu() {}
+void Form5::openExamMenu() {
+    app_.forms.get<frmExamen>().show();
+    hide();
+}

@@ -55,6 +55,18 @@ void closeBox(QWidget& window) {
     window.close();
 }
 
+void resetMouse() {
+    QWidget scratch;
+    scratch.setGeometry(0, 0, 8, 8);
+    scratch.show();
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
+            QTest::mouseRelease(&scratch, button, Qt::NoModifier, QPoint(1, 1));
+        }
+    }
+    QTest::mouseMove(&scratch, QPoint(2, 2));
+}
+
 void settle() {
     QApplication::processEvents();
 }

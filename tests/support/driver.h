@@ -21,6 +21,9 @@ void type(QWidget& target, const QString& text);
 void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The window's close box.
 void closeBox(QWidget& window);
+// Lets go of any button a test left pressed and parks the pointer away from every screen, so
+// that each test starts with the mouse as a person's hand would leave it.
+void resetMouse();
 // Lets queued window-system events through, as the event loop does between two inputs.
 void settle();
 

@@ -1,5 +1,7 @@
 #include "support/test_app.h"
 
+#include "support/driver.h"
+
 TestApp::TestApp(const TestAppOptions& options)
     : clock(*clockOwned_),
       dialogs(*dialogsOwned_),
@@ -7,6 +9,7 @@ TestApp::TestApp(const TestAppOptions& options)
       random(*randomOwned_),
       locale(*localeOwned_) {
     app_ = std::make_unique<App>(make(options));
+    drive::resetMouse();
 }
 
 TestApp::~TestApp() {

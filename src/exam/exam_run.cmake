@@ -1,0 +1,4 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/exam_run.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_exam_result.cpp
+)

@@ -1,0 +1,5 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/exam_menu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exam_setup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/results_screen.cpp
+)

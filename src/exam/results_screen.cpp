@@ -1,0 +1,121 @@
+#include "exam/results_screen.h"
+
+#include "exam/results_file.h"
+#include "shell/app.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+const QColor kLightPink{255, 192, 192};
+const QString kComic = QStringLiteral("Comic Sans MS");
+constexpr int kFirstRowTop = 1950;
+constexpr int kRowPitch = 585;
+constexpr int kRowHeight = 405;
+
+void centre(Label& label, double points) {
+    label.setFont(kitFont(kComic, points));
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+frmResults::frmResults(App& app)
+    : Form(app, 6450, 8865),
+      Label4(this, QStringLiteral("The last 10 results of the exams"), {870, 390, 4710, 435}),
+      Label5(this, QStringLiteral("Name"), {195, 1365, 2160, 405}),
+      Label7(this, QStringLiteral("Mark"), {2535, 1365, 990, 405}),
+      Label6(this, QStringLiteral("Level"), {3705, 1365, 990, 405}),
+      Label1(this, QStringLiteral("Date"), {4875, 1365, 1380, 405}),
+      Shape3(this, Shape::Kind::RoundedRectangle, {1170, 7995, 4065, 600}),
+      Label2(this, QStringLiteral("Menu"), {2535, 8105, 1380, 345}),
+      app_(app) {
+    buildColumn(names_, 195, 2160);
+    buildColumn(marks_, 2535, 990);
+    buildColumn(levels_, 3705, 990);
+    buildColumn(dates_, 4875, 1380);
+    styleControls();
+    buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
+    connectHandlers();
+}
+
+frmResults::~frmResults() = default;
+
+void frmResults::buildColumn(Column& column, int left, int width) {
+    for (int row = 1; row <= kRows; ++row) {
+        const int top = kFirstRowTop + kRowPitch * (row - 1);
+        auto cell = std::make_unique<Label>(this, QStringLiteral("--"),
+                                            TwipsRect{left, top, width, kRowHeight});
+        centre(*cell, 12);
+        column.at(slot(row)) = std::move(cell);
+    }
+}
+
+void frmResults::styleControls() {
+    centre(Label4, 15.75);
+    QFont underlined = Label4.font();
+    underlined.setUnderline(true);
+    Label4.setFont(underlined);
+    Label4.setForeColor(QColor(192, 64, 0));
+    for (Label* header : {&Label5, &Label7, &Label6, &Label1}) {
+        centre(*header, 12);
+        header->setForeColor(QColor(0, 128, 0));
+        header->setBorder(true);
+    }
+    centre(Label2, 15.75);
+}
+
+void frmResults::connectHandlers() {
+    Label2.onClick = [this] { Label2_Click(); };
+}
+
+void frmResults::Form_Load() {
+    Form5& menu = app_.forms.get<Form5>();
+    setIcon(menu.icon());
+    setCaption(menu.caption() + QStringLiteral("- Results"));
+    setPicture(menu.picture());
+    setMouseIcon(menu.mouseIcon());
+    fillRows();
+}
+
+// Rows without a record keep "--"; the table has room for ten, the oldest first.
+void frmResults::fillRows() {
+    const ResultsFileContents results =
+        ReadExamResults(app_.workingFolder / kResultsFileName, app_.codePage);
+    if (!results.ok()) {
+        app_.dialogs.msgBox(QStringLiteral("The results of the previous exams could not be "
+                                           "read.\n\n") +
+                            fromUtf8(results.error));
+        return;
+    }
+    const std::size_t shown = std::min(results.records.size(), std::size_t{kRows});
+    for (std::size_t k = 0; k < shown; ++k) {
+        const ExamResultText& record = results.records[k];
+        const int row = static_cast<int>(k) + 1;
+        UName(row).setCaption(fromUtf8(record.NameText));
+        Mark(row).setCaption(fromUtf8(record.MarkText));
+        Level(row).setCaption(fromUtf8(record.LevelText));
+        Udate(row).setCaption(fromUtf8(record.DateText));
+    }
+}
+
+void frmResults::Form_MouseMove(int, int, float x, float y) {
+    buttons_.hover(*this, x, y);
+}
+
+void frmResults::Form_MouseDown(int, int, float x, float y) {
+    buttons_.press(x, y);
+}
+
+void frmResults::Label2_Click() {
+    app_.forms.get<Form5>().show();
+    unload();
+}
+
+// Every way out leads to the main menu; the exam menu stays hidden.
+void frmResults::Form_Unload() {
+    app_.forms.get<Form5>().show();
+}

@@ -1,0 +1,4 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/education_screen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hint_window.cpp
+)

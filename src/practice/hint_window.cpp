@@ -1,0 +1,116 @@
+#include "practice/hint_window.h"
+
+#include "shell/app.h"
+#include "shell/main_menu.h"
+#include "shell/resources.h"
+
+namespace {
+
+constexpr int kRows = 10;
+constexpr int kRowHeight = 360;
+constexpr int kFirstTop = 120;
+constexpr int kFigureLeft = 120;
+constexpr int kMultiplierLeft = 660;
+constexpr int kTwoDigitMultiplierLeft = 600;
+constexpr int kProductLeft = 1260;
+
+int rowTop(int row) {
+    return kFirstTop + kRowHeight * (row - 1);
+}
+
+// The grid's labels grow with their text, as the design sizes them.
+void fitToText(Label& label) {
+    const QSize size = label.sizeHint();
+    label.resizeTwips(static_cast<int>(pixelsToTwips(size.width())),
+                      static_cast<int>(pixelsToTwips(size.height())));
+}
+
+}  // namespace
+
+frmHint::frmHint(App& app)
+    : Form(app, 1725, 5145, Border::FixedDialog),
+      HScroll1(this, 2, 9, 2, {120, 3840, 495, 735}),
+      Label1(this, QStringLiteral("2"), {840, 3960, 735, 495}),
+      Command1(this, QStringLiteral("Close"), {120, 4680, 1480, 405}),
+      app_(app) {
+    placeAt(480, 1920);
+    setCaption(QStringLiteral("2*"));
+    setPicture(assetPicture(QStringLiteral("stone.png")));
+    buildGrid();
+    Label1.setFont(kitFont(QStringLiteral("Arial"), 20.25, true));
+    Label1.setForeColor(QColor(255, 0, 0));
+    Label1.setBorder(true);
+    Label1.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Command1.setFont(kitFont(QStringLiteral("Comic Sans MS"), 12));
+    Command1.setAutoDefault(true);  // Enter on the focused button closes the window
+    connectHandlers();
+}
+
+Label& frmHint::l(int number) {
+    return *labels_.at(static_cast<std::size_t>(number - 1));
+}
+
+void frmHint::buildGrid() {
+    for (int row = 1; row <= kRows; ++row) {
+        const int top = rowTop(row);
+        const int multiplierLeft = row < kRows ? kMultiplierLeft : kTwoDigitMultiplierLeft;
+        addGridLabel(3 * row - 2, kFigureLeft, top, QStringLiteral("2"));
+        addGridLabel(3 * row - 1, multiplierLeft, top, QString::number(row));
+        addGridLabel(3 * row, kProductLeft, top, QString::number(2 * row));
+        addRowSigns(top);
+    }
+}
+
+void frmHint::addGridLabel(int number, int left, int top, const QString& caption) {
+    auto label = std::make_unique<Label>(this, caption, TwipsRect{left, top, 0, kRowHeight});
+    label->setFont(kitFont(QStringLiteral("Arial"), 15, true));
+    label->setForeColor(QColor(0, 0, 0));
+    label->setWordWrap(false);
+    fitToText(*label);
+    labels_.at(static_cast<std::size_t>(number - 1)) = std::move(label);
+}
+
+void frmHint::addRowSigns(int top) {
+    for (const auto& [fromX, toX] : {std::pair{540, 420}, std::pair{420, 540}}) {
+        crossLines_.push_back(std::make_unique<Line>(this, fromX, top + 120, toX, top + 240));
+        crossLines_.back()->setBorderColor(QColor(255, 0, 0));
+    }
+    for (const int barTop : {top + 120, top + 180}) {
+        equalBars_.push_back(
+            std::make_unique<Shape>(this, Shape::Kind::Rectangle, TwipsRect{930, barTop, 195, 45}));
+        equalBars_.back()->setFillTransparent();
+        equalBars_.back()->setBorderColor(QColor(0, 128, 0));
+    }
+}
+
+void frmHint::connectHandlers() {
+    HScroll1.onChange = [this] { HScroll1_Change(); };
+    Command1.onClick = [this] { Command1_Click(); };
+}
+
+void frmHint::Form_Load() {
+    setIcon(app_.forms.get<Form5>().icon());
+}
+
+void frmHint::HScroll1_Change() {
+    const QString figure = QString::number(HScroll1.value());
+    Label1.setCaption(figure);
+    setCaption(figure + QStringLiteral("*"));
+    for (int row = 1; row <= kRows; ++row) {
+        Label& figureLabel = l(3 * row - 2);
+        Label& multiplierLabel = l(3 * row - 1);
+        Label& productLabel = l(3 * row);
+        figureLabel.setCaption(figure);
+        multiplierLabel.setCaption(QString::number(row));
+        productLabel.setCaption(
+            QString::number(figureLabel.caption().toInt() * multiplierLabel.caption().toInt()));
+        for (Label* label : {&figureLabel, &multiplierLabel, &productLabel}) {
+            fitToText(*label);
+        }
+    }
+    Command1.setFocusTo();
+}
+
+void frmHint::Command1_Click() {
+    unload();
+}

@@ -1,0 +1,3 @@
+target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
+)

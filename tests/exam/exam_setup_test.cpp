@@ -1,0 +1,374 @@
+// The exam setup: its opening animation on the manual clock, the level rules, and every way out.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "exam/exam_menu.h"
+#include "exam/exam_run.h"
+#include "exam/exam_setup.h"
+#include "settings/options_screen.h"
+#include "shell/main_menu.h"
+#include "support/driver.h"
+#include "support/test_app.h"
+
+namespace {
+
+// Earlier tests may leave the test mouse with a button held, or resting on the spot where this
+// test points first, where a move would be no move at all. Start with the buttons up and the
+// pointer in the window's bare top-left corner.
+void freshMouse(QWidget& window) {
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
+            drive::release(window, 0, 0, button);
+        }
+    }
+    drive::move(window, 0, 0);
+}
+
+// A press and its release; the screens act on the press. A press that closes its window lets
+// the button come up over another one, in its bare corner.
+void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointer<QWidget> alive(&window);
+    drive::press(window, x, y, button);
+    if (alive && alive->isVisible()) {
+        drive::release(window, x, y, button);
+        return;
+    }
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other->isVisible()) {
+            drive::release(*other, 0, 0, button);
+            return;
+        }
+    }
+}
+
+struct StoredValue {
+    std::string name;
+    std::string text;
+};
+
+void storeSettings(const std::filesystem::path& file, const std::vector<StoredValue>& values) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file);
+    out << "Windows Registry Editor Version 5.00\r\n\r\n"
+           "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n";
+    for (const StoredValue& value : values) {
+        out << '"' << value.name << "\"=\"" << value.text << "\"\r\n";
+    }
+}
+
+bool shown(const QWidget& control) {
+    return control.isVisibleTo(control.window());
+}
+
+// Which of the name and level controls are on show, in declaration order.
+std::string layout(const Form4& f) {
+    std::string seen;
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{&f.Label2, &f.Text1, &f.Command1, &f.Label3,
+                                               &f.Text2, &f.HScroll1, &f.Command2, &f.Label4}) {
+        seen += shown(*control) ? '1' : '0';
+    }
+    return seen;
+}
+
+class ExamSetupTest : public ::testing::Test {
+  protected:
+    // Reached as a pupil reaches it: from the exam menu, with the main menu hidden before.
+    Form4& open(const std::vector<StoredValue>& settings = {}) {
+        storeSettings(t.registryFile(), settings);
+        // Enough for the first task of an exam run, should one start.
+        t.random.appendDigits({2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 5, 6, 7, 8, 9});
+        t->dispatch([this] {
+            t->forms.get<Form5>().show();
+            t->forms.get<frmExamen>().show();
+            t->forms.get<Form5>().hide();
+            t->forms.get<Form4>().show();
+            t->forms.get<frmExamen>().hide();
+        });
+        drive::settle();
+        freshMouse(t->forms.get<Form4>());
+        return t->forms.get<Form4>();
+    }
+
+    Form4& openStill() { return open({{"Animat_OFF", "1"}}); }
+
+    void enterLevel(Form4& f, const QString& text) {
+        ASSERT_TRUE(f.Text2.setFocusTo());
+        drive::settle();
+        f.Text2.selectAll();
+        drive::key(f, Qt::Key_Delete);
+        drive::type(f, text);
+        ASSERT_EQ(f.Text2.text(), text);
+    }
+
+    TestApp t;
+};
+
+struct Moment {
+    int ms;
+    const char* question;
+    bool questionShown;
+    bool nameBoxShown;
+};
+
+TEST_F(ExamSetupTest, TheQuestionIsTypedOutAndTheNameBoxFollows) {
+    const Moment moments[] = {
+        {900, "", false, false},
+        {1000, "", true, false},
+        {1099, "", true, false},
+        {1100, "W", true, false},
+        {1200, "Wh", true, false},
+        {2700, "What is your name", true, false},
+        {2800, "What is your name?", true, false},
+        {2999, "What is your name?", true, false},
+        {3000, "What is your name?", true, true},
+        {8000, "What is your name?", true, true},
+    };
+    Form4& f = open();
+    EXPECT_TRUE(shown(f.Label1));
+    int now = 0;
+    for (const Moment& m : moments) {
+        t.clock.advance(m.ms - now);
+        now = m.ms;
+        SCOPED_TRACE(m.ms);
+        EXPECT_EQ(f.Label2.caption().toStdString(), m.question);
+        EXPECT_EQ(shown(f.Label2), m.questionShown);
+        EXPECT_EQ(shown(f.Text1), m.nameBoxShown);
+        EXPECT_EQ(shown(f.Command1), m.nameBoxShown);
+        EXPECT_FALSE(shown(f.Label3));
+        EXPECT_FALSE(shown(f.Text2));
+    }
+    EXPECT_EQ(f.Text1.text(), "Pupil");
+}
+
+TEST_F(ExamSetupTest, TheTickAfterTheNameShowsTheLevelControlsWhateverTheName) {
+    Form4& f = open();
+    t.clock.advance(3000);
+    f.Text1.clear();
+    drive::click(f.Command1);
+    EXPECT_EQ(layout(f), "11111111");
+    EXPECT_FALSE(shown(f.Label7));
+}
+
+struct AnimationCase {
+    const char* stored;
+    bool still;
+};
+
+class ExamSetupAnimationTest : public ExamSetupTest,
+                               public ::testing::WithParamInterface<AnimationCase> {};
+
+TEST_P(ExamSetupAnimationTest, OnlyASwitchedOffAnimationShowsEverythingAtOnce) {
+    Form4& f = open({{"Animat_OFF", GetParam().stored}});
+    if (GetParam().still) {
+        EXPECT_EQ(layout(f), "11111111");
+        EXPECT_EQ(f.Label2.caption(), "What is your name?");
+        t.clock.advance(5000);
+        EXPECT_EQ(f.Label2.caption(), "What is your name?") << "the typing timer must stay off";
+    } else {
+        EXPECT_EQ(layout(f), "00000000");
+        t.clock.advance(3000);
+        EXPECT_EQ(layout(f), "11100000");
+    }
+    EXPECT_FALSE(shown(f.Label7));
+    EXPECT_TRUE(shown(f.Label6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, ExamSetupAnimationTest,
+                         ::testing::Values(AnimationCase{"1", true}, AnimationCase{"0", false},
+                                           AnimationCase{"2", false}));
+
+TEST_F(ExamSetupTest, TheSpinStartsAtTheExamMinimumAndKeepsToItsRange) {
+    Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "50"}});
+    EXPECT_EQ(f.Text2.text(), "50");
+    EXPECT_EQ(f.HScroll1.value(), 50);
+    f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(f.HScroll1.value(), 50);
+    f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Text2.text(), "51");
+    f.HScroll1.setValue(500);
+    f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Text2.text(), "500");
+}
+
+TEST_F(ExamSetupTest, TypingLeavesTheSpinAloneAndTheNextArrowOverwritesIt) {
+    Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "5"}});
+    enterLevel(f, QStringLiteral("40"));
+    f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.Text2.text(), "6");
+    EXPECT_EQ(QApplication::focusWidget(), &f.Text2) << "the spin never keeps the focus";
+}
+
+TEST_F(ExamSetupTest, TheLiveMinimumCountsNotTheStoredOne) {
+    storeSettings(t.registryFile(), {{"Animat_OFF", "1"}, {"Exam_min", "50"}});
+    t->forms.get<Options>().Text2.setText(QStringLiteral("20"));
+    Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "50"}});
+    EXPECT_EQ(f.HScroll1.minimum(), 20);
+    EXPECT_EQ(f.Text2.text(), "20");
+}
+
+struct LevelCase {
+    const char* typed;
+    const char* separator;
+    bool accepted;
+    int level;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << '"' << c.typed << "\" with \"" << c.separator << '"';
+}
+
+class ExamSetupLevelTest : public ExamSetupTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(ExamSetupLevelTest, TheLevelIsReadOrRefused) {
+    const LevelCase& c = GetParam();
+    Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "50"}});
+    t.locale.separator = c.separator;
+    t->module1.ExamLevel = 1234;
+    t->module1.PupilName = "before";
+    f.Text1.setText(QStringLiteral("Олег"));
+    enterLevel(f, QString::fromUtf8(c.typed));
+    if (!c.accepted) {
+        t.dialogs.expect(QStringLiteral("Enter number from 1 to 500"));
+    }
+    drive::click(f.Command2);
+    drive::settle();
+
+    if (c.accepted) {
+        EXPECT_TRUE(t.dialogs.shown().empty());
+        EXPECT_EQ(t->module1.ExamLevel, c.level);
+        EXPECT_EQ(t->module1.PupilName, "Олег");
+        EXPECT_TRUE(shown(f.Label7));
+        EXPECT_FALSE(shown(f.Label6));
+        EXPECT_FALSE(shown(f.Shape3));
+        return;
+    }
+    ASSERT_EQ(t.dialogs.shown().size(), 1U);
+    const ShownBox& box = t.dialogs.shown()[0];
+    EXPECT_EQ(box.title, "Pelorin");
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    EXPECT_EQ(box.icon, MsgIcon::None);
+    EXPECT_EQ(t->module1.ExamLevel, 1234);
+    EXPECT_EQ(t->module1.PupilName, "before");
+    EXPECT_FALSE(shown(f.Label7));
+    EXPECT_TRUE(shown(f.Label6));
+    EXPECT_EQ(QApplication::focusWidget(), &f.Text2);
+    t.clock.advance(5000);
+    EXPECT_FALSE(t->forms.isLoaded<startExamen>());
+    EXPECT_TRUE(f.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ExamSetupLevelTest,
+    ::testing::Values(LevelCase{"7,5", ".", false, 0}, LevelCase{"7,5", ",", false, 0},
+                      LevelCase{",5", ",", false, 0}, LevelCase{"abc", ".", false, 0},
+                      LevelCase{"", ".", false, 0}, LevelCase{"1e2", ".", false, 0},
+                      LevelCase{"999", ".", true, 500}, LevelCase{"501", ".", true, 500},
+                      LevelCase{"500", ".", true, 500}, LevelCase{"0", ".", true, 0},
+                      LevelCase{"-5", ".", true, -5}, LevelCase{"3", ".", true, 3},
+                      LevelCase{"2.5", ".", true, 2}, LevelCase{"3.5", ".", true, 4},
+                      LevelCase{" 42", ".", true, 42}, LevelCase{"+7", ".", true, 7}));
+
+TEST_F(ExamSetupTest, TheExamRunStartsOneSecondAfterGoodLuck) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("5"));
+    drive::click(f.Command2);
+    t.clock.advance(999);
+    EXPECT_FALSE(t->forms.isLoaded<startExamen>());
+    EXPECT_TRUE(f.isVisible());
+    t.clock.advance(1);
+    drive::settle();
+    EXPECT_TRUE(t->forms.get<startExamen>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<Form4>());
+    EXPECT_FALSE(t->forms.get<frmExamen>().isVisible());
+}
+
+TEST_F(ExamSetupTest, APressInTheHiddenBackAreaStartsTheExamAtOnce) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("5"));
+    drive::click(f.Command2);
+    ASSERT_FALSE(shown(f.Shape3));
+    pressAt(f, 2000, 5700);  // inside Shape3, left of "Good Luck!"
+    drive::settle();
+    EXPECT_TRUE(t->forms.get<startExamen>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<Form4>());
+    EXPECT_FALSE(t->forms.get<frmExamen>().isVisible());
+}
+
+enum class Way { BackWord, BackArea, CloseBox };
+
+class ExamSetupBackTest : public ExamSetupTest, public ::testing::WithParamInterface<Way> {
+  protected:
+    void leave(Form4& f) {
+        switch (GetParam()) {
+            case Way::BackWord:
+                drive::click(f.Label6);
+                break;
+            case Way::BackArea:
+                pressAt(f, 1800, 5700, Qt::RightButton);  // beside the word
+                break;
+            case Way::CloseBox:
+                drive::closeBox(f);
+                break;
+        }
+        drive::settle();
+    }
+};
+
+TEST_P(ExamSetupBackTest, LeadsBackToTheExamMenuAfterARefusedLevel) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("x"));
+    t.dialogs.expect(QStringLiteral("Enter number from 1 to 500"));
+    drive::click(f.Command2);
+    leave(f);
+    EXPECT_TRUE(t->forms.get<frmExamen>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<Form4>());
+    EXPECT_FALSE(t->forms.isLoaded<startExamen>());
+    EXPECT_FALSE(t->forms.get<Form5>().isVisible());
+}
+
+TEST_P(ExamSetupBackTest, AFreshVisitAfterAnExamLeadsBackToTheExamMenu) {
+    Form4& first = openStill();
+    enterLevel(first, QStringLiteral("1"));
+    drive::click(first.Command2);
+    t.clock.advance(1000);
+    ASSERT_TRUE(t->forms.isLoaded<startExamen>());
+    t->dispatch([this] {
+        t->forms.get<startExamen>().hide();
+        t->forms.get<Form4>().show();
+    });
+    drive::settle();
+    Form4& again = t->forms.get<Form4>();
+    EXPECT_TRUE(shown(again.Label6));
+    leave(again);
+    EXPECT_TRUE(t->forms.get<frmExamen>().isVisible());
+    EXPECT_FALSE(t->forms.get<startExamen>().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExamSetupBackTest,
+                         ::testing::Values(Way::BackWord, Way::BackArea, Way::CloseBox));
+
+TEST_F(ExamSetupTest, TakesTheMenusLookAndLightsTheBackArea) {
+    Form4& f = open();
+    Form5& menu = t->forms.get<Form5>();
+    EXPECT_EQ(f.caption(), "Pelorin - Exam");
+    EXPECT_EQ(f.icon().cacheKey(), menu.icon().cacheKey());
+    EXPECT_EQ(f.picture().cacheKey(), menu.picture().cacheKey());
+    EXPECT_EQ(f.mouseIcon().pixmap().toImage(), menu.mouseIcon().pixmap().toImage());
+
+    drive::move(f, 1800, 5700);
+    EXPECT_EQ(f.Shape3.fillColor(), QColor(255, 128, 128));
+    EXPECT_EQ(f.mousePointer(), Form::Pointer::Custom);
+    drive::move(f, 1755, 5700);  // on the border: outside
+    EXPECT_EQ(f.Shape3.fillColor(), QColor(255, 192, 192));
+    EXPECT_EQ(f.mousePointer(), Form::Pointer::Arrow);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The results screen: the table read from the results file, what it shows when the file cannot
+// be read, and its way back to the main menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exam/exam_menu.h"
+#include "exam/results_file.h"
+#include "exam/results_screen.h"
+#include "shell/main_menu.h"
+#include "support/driver.h"
+#include "support/test_app.h"
+
+namespace {
+
+// Earlier tests may leave the test mouse with a button held, or resting on the spot where this
+// test points first, where a move would be no move at all. Start with the buttons up and the
+// pointer in the window's bare top-left corner.
+void freshMouse(QWidget& window) {
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
+            drive::release(window, 0, 0, button);
+        }
+    }
+    drive::move(window, 0, 0);
+}
+
+// A press and its release; the screens act on the press. A press that closes its window lets
+// the button come up over another one, in its bare corner.
+void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton) {
+    const QPointer<QWidget> alive(&window);
+    drive::press(window, x, y, button);
+    if (alive && alive->isVisible()) {
+        drive::release(window, x, y, button);
+        return;
+    }
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other->isVisible()) {
+            drive::release(*other, 0, 0, button);
+            return;
+        }
+    }
+}
+
+struct Result {
+    std::string name;
+    std::string mark;
+    std::int16_t level;
+    std::string date;
+};
+
+class ResultsScreenTest : public ::testing::Test {
+  protected:
+    void storeResults(const std::vector<Result>& results) {
+        std::string bytes;
+        for (const Result& r : results) {
+            const ExamResultRecord record =
+                makeExamResultRecord(r.name, r.mark, r.level, r.date, t->codePage);
+            bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+        }
+        t.folder().write(std::string(kResultsFileName), bytes);
+    }
+
+    // As the exam menu's Results opens it.
+    frmResults& open() {
+        t->dispatch([this] {
+            t->forms.get<Form5>().show();
+            t->forms.get<frmExamen>().show();
+            t->forms.get<Form5>().hide();
+            t->forms.get<frmResults>().show();
+            t->forms.get<frmExamen>().hide();
+        });
+        drive::settle();
+        freshMouse(t->forms.get<frmResults>());
+        return t->forms.get<frmResults>();
+    }
+
+    // Row i as "name|mark|level|date".
+    static std::string row(frmResults& f, int i) {
+        return QStringList{f.UName(i).caption(), f.Mark(i).caption(), f.Level(i).caption(),
+                           f.Udate(i).caption()}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    }
+
+    static std::vector<std::string> rows(frmResults& f) {
+        std::vector<std::string> all;
+        for (int i = 1; i <= frmResults::kRows; ++i) {
+            all.push_back(row(f, i));
+        }
+        return all;
+    }
+
+    static std::vector<std::string> emptyRows(std::vector<std::string> filled) {
+        filled.resize(frmResults::kRows, "--|--|--|--");
+        return filled;
+    }
+
+    TestApp t;
+};
+
+TEST_F(ResultsScreenTest, ListsTheResultsOldestFirstAndLeavesTheRestEmpty) {
+    storeResults({{"Pupil", "6.7", 50, "11.12.2023"},
+                  {"", "10", 500, "12.12.2023"},
+                  {"Müller", "0", -5, "13.12.2023"}});
+    frmResults& f = open();
+    EXPECT_EQ(rows(f), emptyRows({"Pupil|6.7|50|11.12.2023", "|10|500|12.12.2023",
+                                  "Müller|0|-5|13.12.2023"}));
+    EXPECT_TRUE(t.dialogs.shown().empty());
+}
+
+TEST_F(ResultsScreenTest, ShowsTheFirstTenOfALongerFile) {
+    std::vector<Result> results;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 12; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        results.push_back({name, "5", static_cast<std::int16_t>(i), "1.1.2024"});
+        if (i <= frmResults::kRows) {
+            expected.push_back(name + "|5|" + std::to_string(i) + "|1.1.2024");
+        }
+    }
+    storeResults(results);
+    EXPECT_EQ(rows(open()), expected);
+}
+
+TEST_F(ResultsScreenTest, NoFileShowsAnEmptyTableWithoutComplaint) {
+    frmResults& f = open();
+    EXPECT_EQ(rows(f), emptyRows({}));
+    EXPECT_TRUE(t.dialogs.shown().empty());
+}
+
+TEST_F(ResultsScreenTest, AnUnreadableFileIsReportedWithItsReasonAndTheTableStaysEmpty) {
+    const std::filesystem::path file = t.folder() / std::string(kResultsFileName);
+    std::filesystem::create_directory(file);
+    const std::string reason = ReadExamResults(file, t->codePage).error;
+    ASSERT_NE(reason.find("tkLib.dll"), std::string::npos) << reason;
+    t.dialogs.expect(QStringLiteral("The results of the previous exams could not be read.\n\n") +
+                     QString::fromStdString(reason));
+    frmResults& f = open();
+    ASSERT_EQ(t.dialogs.shown().size(), 1U);
+    EXPECT_EQ(t.dialogs.shown()[0].buttons, MsgButtons::Ok);
+    EXPECT_EQ(t.dialogs.shown()[0].title, "Pelorin");
+    EXPECT_EQ(rows(f), emptyRows({}));
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(ResultsScreenTest, TakesTheMenusLook) {
+    frmResults& f = open();
+    Form5& menu = t->forms.get<Form5>();
+    EXPECT_EQ(f.caption(), "Pelorin - Results");
+    EXPECT_EQ(f.icon().cacheKey(), menu.icon().cacheKey());
+    EXPECT_EQ(f.picture().cacheKey(), menu.picture().cacheKey());
+    EXPECT_EQ(f.mouseIcon().pixmap().toImage(), menu.mouseIcon().pixmap().toImage());
+    drive::move(f, 1200, 8100);
+    EXPECT_EQ(f.Shape3.fillColor(), QColor(255, 128, 128));
+    EXPECT_EQ(f.mousePointer(), Form::Pointer::Custom);
+    drive::move(f, 1170, 8100);
+    EXPECT_EQ(f.Shape3.fillColor(), QColor(255, 192, 192));
+    EXPECT_EQ(f.mousePointer(), Form::Pointer::Arrow);
+}
+
+enum class Way { MenuWord, MenuArea, CloseBox };
+
+class ResultsScreenLeaveTest : public ResultsScreenTest,
+                               public ::testing::WithParamInterface<Way> {};
+
+TEST_P(ResultsScreenLeaveTest, EveryWayOutLeadsToTheMainMenu) {
+    frmResults& f = open();
+    switch (GetParam()) {
+        case Way::MenuWord:
+            drive::click(f.Label2);
+            break;
+        case Way::MenuArea:
+            pressAt(f, 1300, 8300, Qt::RightButton);
+            break;
+        case Way::CloseBox:
+            drive::closeBox(f);
+            break;
+    }
+    drive::settle();
+    EXPECT_TRUE(t->forms.get<Form5>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<frmResults>());
+    EXPECT_FALSE(t->forms.get<frmExamen>().isVisible());
+    EXPECT_TRUE(t.dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ResultsScreenLeaveTest,
+                         ::testing::Values(Way::MenuWord, Way::MenuArea, Way::CloseBox));
+
+TEST_F(ResultsScreenTest, EveryVisitReadsTheFileAfresh) {
+    storeResults({{"Ann", "8.3", 2, "1.1.2024"}});
+    drive::closeBox(open());
+    storeResults({{"Bob", "10", 3, "2.1.2024"}, {"Ann", "8.3", 2, "1.1.2024"}});
+    EXPECT_EQ(rows(open()), emptyRows({"Bob|10|3|2.1.2024", "Ann|8.3|2|1.1.2024"}));
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/about_box_test.cpp
+)

@@ -1,0 +1,98 @@
+// The About box: names the program and keeps the main menu disabled while it is loaded.
+#include <gtest/gtest.h>
+
+#include "practice/hint_window.h"
+#include "shell/about_box.h"
+#include "shell/label_buttons.h"
+#include "shell/main_menu.h"
+#include "support/driver.h"
+#include "support/test_app.h"
+
+namespace {
+
+const QColor kLightGreen{128, 255, 128};
+
+class AboutBoxTest : public ::testing::Test {
+  protected:
+    AboutBoxTest() {
+        t->forms.get<Form5>().show();
+        drive::settle();
+    }
+
+    Form5& menu() { return t->forms.get<Form5>(); }
+
+    frmAbout& openAbout() {
+        frmAbout& about = t->forms.get<frmAbout>();
+        about.show();
+        drive::settle();
+        return about;
+    }
+
+    TestApp t;
+};
+
+TEST_F(AboutBoxTest, TakesTheMenuIconAndTheHintWindowsPicture) {
+    frmAbout& about = openAbout();
+    EXPECT_EQ(about.caption(), "About Pelorin");
+    EXPECT_EQ(about.icon().cacheKey(), menu().icon().cacheKey());
+    ASSERT_FALSE(about.picture().isNull());
+    EXPECT_EQ(about.picture().toImage(), t->forms.get<frmHint>().picture().toImage());
+    EXPECT_EQ(about.Label2.caption(), "Pelorin ver. 1.5");
+    EXPECT_EQ(about.Label4.caption(), "Programming:");
+}
+
+TEST_F(AboutBoxTest, MenuIgnoresInputWhileOpenAndIsUsableAfter) {
+    frmAbout& about = openAbout();
+    EXPECT_FALSE(menu().isEnabled());
+
+    // Beside the word "Tests", inside its hot area.
+    drive::move(menu(), 3650, 3250);
+    drive::press(menu(), 3650, 3250);
+    drive::release(menu(), 3650, 3250);
+    drive::closeBox(menu());  // no close question may appear
+    drive::settle();
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_EQ(menu().Shape1.fillColor(), kLightGreen);
+    EXPECT_EQ(t->loadedForms.loaded().size(), 3U);  // menu, About box, hint window
+
+    drive::closeBox(about);
+    drive::settle();
+    EXPECT_FALSE(t->forms.isLoaded<frmAbout>());
+    EXPECT_TRUE(menu().isEnabled());
+    drive::move(menu(), 3700, 3300);
+    EXPECT_EQ(menu().Shape1.fillColor(), kHoverFill);
+}
+
+TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        frmAbout& about = openAbout();
+        EXPECT_TRUE(about.isVisible());
+        EXPECT_FALSE(menu().isEnabled());
+        drive::closeBox(about);
+        drive::settle();
+        EXPECT_TRUE(menu().isEnabled());
+    }
+}
+
+TEST_F(AboutBoxTest, HintWindowLoadedHiddenIsShownLaterWithoutASecondLoad) {
+    EXPECT_FALSE(t->forms.isLoaded<frmHint>());
+    frmAbout& about = openAbout();
+    ASSERT_TRUE(t->forms.isLoaded<frmHint>());
+    frmHint& hint = t->forms.get<frmHint>();
+    EXPECT_FALSE(hint.isVisible());
+    hint.HScroll1.setValueChecked(6);  // a fresh load would show the figure 2 again
+
+    drive::closeBox(about);
+    drive::settle();
+    ASSERT_TRUE(t->forms.isLoaded<frmHint>());
+    EXPECT_FALSE(hint.isVisible());
+
+    t->forms.get<frmHint>().show();
+    drive::settle();
+    EXPECT_EQ(&t->forms.get<frmHint>(), &hint);
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.caption(), "6*");
+}
+
+}  // namespace
