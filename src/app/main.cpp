@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     App app(makeSystemServices());
-    app.setOnEnded([] { QCoreApplication::quit(); });
+    app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
     app.dispatch([&app] { app.forms.get<Form5>().show(); });
     return app.ended() ? 0 : QApplication::exec();
 }

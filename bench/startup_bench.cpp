@@ -1,0 +1,218 @@
+// Start-up benchmark: time from process start to the main menu's first paint, and peak memory,
+// side by side with a bare Qt window of the same size (bare_window, built beside this one).
+//
+//   startup_bench [runs]    both programs `runs` times each (default 10), interleaved
+//
+// The driver reads the monotonic clock just before it starts a child; the child prints the
+// monotonic clock once its window's first paint is done and quits. Peak memory is the child's
+// ru_maxrss as wait4 reports it. The main menu side is this same executable started with
+// --menu-child: it does what the program's main does, with a watch on the window's paint.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forms/fonts.h"
+#include "platform/single_instance.h"
+#include "shell/app.h"
+#include "shell/main_menu.h"
+#include "shell/resources.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kMenuChild = "--menu-child";
+
+long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The queued call runs once the paint and its flush to the screen are over.
+class FirstPaintWatch : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QMetaObject::invokeMethod(this, &FirstPaintWatch::report, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    void report() {
+        std::printf("%lld\n", monotonicNs());
+        std::fflush(stdout);
+        // Both sides end alike, and not by quit(): that first asks every window to close,
+        // and the main menu would ask its question.
+        QCoreApplication::exit(0);
+    }
+
+    bool seen_ = false;
+};
+
+// The program's main, with the watch put on the menu before it is shown.
+int runMenu(int argc, char** argv) {
+    QApplication application(argc, argv);
+    SingleInstance instance;
+    if (!instance.tryAcquire()) {
+        std::fprintf(stderr, "another Pelorin is running\n");
+        return 2;
+    }
+    initResources();
+    installFontSubstitutes();
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    App app(makeSystemServices());
+    app.setOnEnded([] { QCoreApplication::quit(); });
+    FirstPaintWatch watch;
+    app.dispatch([&app, &watch] {
+        Form5& menu = app.forms.get<Form5>();
+        menu.installEventFilter(&watch);
+        menu.show();
+    });
+    return QApplication::exec();
+}
+
+struct Sample {
+    double paintMs = 0;
+    double peakMiB = 0;
+};
+
+std::string readAll(int fd) {
+    std::string text;
+    char buffer[256];
+    for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+pid_t spawnWithPipe(const std::vector<std::string>& args, int pipeOut[2]) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeOut[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeOut[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeOut[1]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+}
+
+std::optional<Sample> runChild(const std::vector<std::string>& args) {
+    int pipeOut[2];
+    if (pipe(pipeOut) != 0) {
+        return std::nullopt;
+    }
+    const long long started = monotonicNs();
+    const pid_t pid = spawnWithPipe(args, pipeOut);
+    close(pipeOut[1]);
+    const std::string printed = pid > 0 ? readAll(pipeOut[0]) : std::string();
+    close(pipeOut[0]);
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    long long painted = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(printed.c_str(), "%lld", &painted) != 1) {
+        return std::nullopt;
+    }
+    return Sample{static_cast<double>(painted - started) / 1e6,
+                  static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<double> paintMs;
+    std::vector<double> peakMiB;
+
+    bool add() {
+        const std::optional<Sample> sample = runChild(args);
+        if (!sample) {
+            std::fprintf(stderr, "%s did not report its first paint\n", name);
+            return false;
+        }
+        paintMs.push_back(sample->paintMs);
+        peakMiB.push_back(sample->peakMiB);
+        return true;
+    }
+
+    void print() const {
+        std::printf("%-12s %9.1f %7.1f %7.1f %12.1f\n", name, median(paintMs),
+                    *std::min_element(paintMs.begin(), paintMs.end()),
+                    *std::max_element(paintMs.begin(), paintMs.end()), median(peakMiB));
+    }
+};
+
+// One run of each first, not counted, so both start with the libraries in the page cache.
+bool measure(Series& bare, Series& menu, int runs) {
+    if (!bare.add() || !menu.add()) {
+        return false;
+    }
+    bare.paintMs.clear();
+    bare.peakMiB.clear();
+    menu.paintMs.clear();
+    menu.peakMiB.clear();
+    for (int i = 0; i < runs; ++i) {
+        Series& first = i % 2 == 0 ? bare : menu;
+        Series& second = i % 2 == 0 ? menu : bare;
+        if (!first.add() || !second.add()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int compare(int runs) {
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    Series bare{"bare window", {(self.parent_path() / "bare_window").string()}, {}, {}};
+    Series menu{"main menu", {self.string(), kMenuChild}, {}, {}};
+    if (!measure(bare, menu, runs)) {
+        return 1;
+    }
+    std::printf("%d runs each, interleaved\n", runs);
+    std::printf("%-12s %9s %7s %7s %12s\n", "", "paint ms", "min", "max", "peak MiB");
+    bare.print();
+    menu.print();
+    std::printf("pelorin/bare: time %.2f, peak memory %.2f (goal: at most 1.30)\n",
+                median(menu.paintMs) / median(bare.paintMs),
+                median(menu.peakMiB) / median(bare.peakMiB));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && argv[1] == kMenuChild) {
+        return runMenu(argc, argv);
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    return compare(runs);
+}

@@ -1,0 +1,1 @@
+target_sources(pelorin_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/main_menu_test.cpp)

@@ -1,0 +1,1 @@
+target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/exam_oval_test.cpp)
