@@ -17,35 +17,6 @@
 
 namespace {
 
-// Earlier tests may leave the test mouse with a button held, or resting on the spot where this
-// test points first, where a move would be no move at all. Start with the buttons up and the
-// pointer in the window's bare top-left corner.
-void freshMouse(QWidget& window) {
-    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
-            drive::release(window, 0, 0, button);
-        }
-    }
-    drive::move(window, 0, 0);
-}
-
-// A press and its release; the screens act on the press. A press that closes its window lets
-// the button come up over another one, in its bare corner.
-void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointer<QWidget> alive(&window);
-    drive::press(window, x, y, button);
-    if (alive && alive->isVisible()) {
-        drive::release(window, x, y, button);
-        return;
-    }
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other->isVisible()) {
-            drive::release(*other, 0, 0, button);
-            return;
-        }
-    }
-}
-
 const QColor kPink{255, 192, 192};
 const QColor kGreen{192, 255, 192};
 const QColor kHover{255, 128, 128};
@@ -62,7 +33,6 @@ class ExamMenuTest : public ::testing::Test {
             menu().hide();
         });
         drive::settle();
-        freshMouse(exam());
     }
 
     Form5& menu() { return t->forms.get<Form5>(); }
@@ -226,9 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, ExamMenuChoiceTest,
     ::testing::Values(
         ChoiceCase{"ExamWord", [](frmExamen& f) { drive::click(f.Label3); }, setupShown},
-        ChoiceCase{"ExamArea", [](frmExamen& f) { pressAt(f, 1300, 3200); }, setupShown},
+        ChoiceCase{"ExamArea", [](frmExamen& f) { drive::pressAt(f, 1300, 3200); }, setupShown},
         ChoiceCase{"ResultsWord", [](frmExamen& f) { drive::click(f.Label4); }, resultsShown},
-        ChoiceCase{"ResultsArea", [](frmExamen& f) { pressAt(f, 5000, 2600, Qt::MiddleButton); },
+        ChoiceCase{"ResultsArea",
+                   [](frmExamen& f) { drive::pressAt(f, 5000, 2600, Qt::MiddleButton); },
                    resultsShown}),
     [](const ::testing::TestParamInfo<ChoiceCase>& choice) { return choice.param.name; });
 

@@ -62,17 +62,6 @@ void answerRight(startExamen& run, const Task& task) {
     answer(run, product(task, 0), product(task, 1), product(task, 2));
 }
 
-// A press on the bare window and its release; a press that closed the screen is let go over
-// the main menu that took its place. Qt keeps a button pressed until it is released.
-void pressAt(TestApp& t, startExamen& run, float x, float y) {
-    drive::press(run, x, y);
-    if (t->forms.isLoaded<startExamen>()) {
-        drive::release(run, x, y);
-    } else {
-        drive::release(t->forms.get<Form5>(), x, y);
-    }
-}
-
 std::string blanks(std::size_t count) {
     return std::string(count, ' ');
 }
@@ -248,7 +237,7 @@ TEST_F(ExamRunTest, EnterSpaceAndTheKeypadSeparatorActAsNext) {
 TEST_F(ExamRunTest, APressInTheNextAreaActsAsNext) {
     startExamen& run = startScripted("Anna", 2);
     answerRight(run, kTaskA);
-    pressAt(t, run, 2600, 6500);  // inside shape8, beside its caption
+    drive::pressAt(run, 2600, 6500);  // inside shape8, beside its caption
     EXPECT_EQ(run.Label9.caption(), QStringLiteral("2/2"));
 }
 
@@ -263,7 +252,7 @@ TEST_F(ExamRunTest, HoverLightsOnlyVisibleAreas) {
     EXPECT_EQ(run.Shape7.fillColor(), kCyan);
     EXPECT_EQ(run.Shape9.fillColor(), kCyan);
     EXPECT_EQ(run.mousePointer(), Form::Pointer::Arrow);
-    pressAt(t, run, 1500, 3400);
+    drive::pressAt(run, 1500, 3400);
     EXPECT_TRUE(run.isVisible()) << "a hidden Menu area takes no press";
 
     drive::move(run, 2600, 6500);
@@ -379,8 +368,7 @@ TEST_F(ExamRunTest, EnterInTheResultViewDoesNothing) {
 TEST_F(ExamRunTest, TheResultViewLeavesForTheMenuWithoutAQuestion) {
     const std::vector<std::pair<const char*, void (*)(TestApp&, startExamen&)>> ways{
         {"Menu", [](TestApp&, startExamen& run) { drive::click(run.Label15); }},
-        {"press beside Menu",
-         [](TestApp& testApp, startExamen& run) { pressAt(testApp, run, 1450, 3400); }},
+        {"press beside Menu", [](TestApp&, startExamen& run) { drive::pressAt(run, 1450, 3400); }},
         {"close box", [](TestApp&, startExamen& run) { drive::closeBox(run); }},
     };
     for (const auto& [what, leave] : ways) {
@@ -405,7 +393,7 @@ TEST_F(ExamRunTest, LeavingDuringTheTasksAsksFirst) {
     const std::vector<std::pair<const char*, void (*)(TestApp&, startExamen&)>> ways{
         {"Stop Exam", [](TestApp&, startExamen& run) { drive::click(run.Label10); }},
         {"press beside Stop Exam",
-         [](TestApp& testApp, startExamen& run) { pressAt(testApp, run, 300, 6500); }},
+         [](TestApp&, startExamen& run) { drive::pressAt(run, 300, 6500); }},
         {"close box", [](TestApp&, startExamen& run) { drive::closeBox(run); }},
     };
     for (const auto& [what, leave] : ways) {

@@ -19,35 +19,6 @@
 
 namespace {
 
-// Earlier tests may leave the test mouse with a button held, or resting on the spot where this
-// test points first, where a move would be no move at all. Start with the buttons up and the
-// pointer in the window's bare top-left corner.
-void freshMouse(QWidget& window) {
-    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
-            drive::release(window, 0, 0, button);
-        }
-    }
-    drive::move(window, 0, 0);
-}
-
-// A press and its release; the screens act on the press. A press that closes its window lets
-// the button come up over another one, in its bare corner.
-void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointer<QWidget> alive(&window);
-    drive::press(window, x, y, button);
-    if (alive && alive->isVisible()) {
-        drive::release(window, x, y, button);
-        return;
-    }
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other->isVisible()) {
-            drive::release(*other, 0, 0, button);
-            return;
-        }
-    }
-}
-
 struct StoredValue {
     std::string name;
     std::string text;
@@ -93,7 +64,6 @@ class ExamSetupTest : public ::testing::Test {
             t->forms.get<frmExamen>().hide();
         });
         drive::settle();
-        freshMouse(t->forms.get<Form4>());
         return t->forms.get<Form4>();
     }
 
@@ -295,7 +265,7 @@ TEST_F(ExamSetupTest, APressInTheHiddenBackAreaStartsTheExamAtOnce) {
     enterLevel(f, QStringLiteral("5"));
     drive::click(f.Command2);
     ASSERT_FALSE(shown(f.Shape3));
-    pressAt(f, 2000, 5700);  // inside Shape3, left of "Good Luck!"
+    drive::pressAt(f, 2000, 5700);  // inside Shape3, left of "Good Luck!"
     drive::settle();
     EXPECT_TRUE(t->forms.get<startExamen>().isVisible());
     EXPECT_FALSE(t->forms.isLoaded<Form4>());
@@ -312,7 +282,7 @@ class ExamSetupBackTest : public ExamSetupTest, public ::testing::WithParamInter
                 drive::click(f.Label6);
                 break;
             case Way::BackArea:
-                pressAt(f, 1800, 5700, Qt::RightButton);  // beside the word
+                drive::pressAt(f, 1800, 5700, Qt::RightButton);  // beside the word
                 break;
             case Way::CloseBox:
                 drive::closeBox(f);

@@ -19,35 +19,6 @@
 
 namespace {
 
-// Earlier tests may leave the test mouse with a button held, or resting on the spot where this
-// test points first, where a move would be no move at all. Start with the buttons up and the
-// pointer in the window's bare top-left corner.
-void freshMouse(QWidget& window) {
-    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        if (QTestPrivate::qtestMouseButtons.testFlag(button)) {
-            drive::release(window, 0, 0, button);
-        }
-    }
-    drive::move(window, 0, 0);
-}
-
-// A press and its release; the screens act on the press. A press that closes its window lets
-// the button come up over another one, in its bare corner.
-void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointer<QWidget> alive(&window);
-    drive::press(window, x, y, button);
-    if (alive && alive->isVisible()) {
-        drive::release(window, x, y, button);
-        return;
-    }
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        if (other->isVisible()) {
-            drive::release(*other, 0, 0, button);
-            return;
-        }
-    }
-}
-
 struct Result {
     std::string name;
     std::string mark;
@@ -77,7 +48,6 @@ class ResultsScreenTest : public ::testing::Test {
             t->forms.get<frmExamen>().hide();
         });
         drive::settle();
-        freshMouse(t->forms.get<frmResults>());
         return t->forms.get<frmResults>();
     }
 
@@ -177,7 +147,7 @@ TEST_P(ResultsScreenLeaveTest, EveryWayOutLeadsToTheMainMenu) {
             drive::click(f.Label2);
             break;
         case Way::MenuArea:
-            pressAt(f, 1300, 8300, Qt::RightButton);
+            drive::pressAt(f, 1300, 8300, Qt::RightButton);
             break;
         case Way::CloseBox:
             drive::closeBox(f);

@@ -1,6 +1,7 @@
 #include "support/driver.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -36,6 +37,21 @@ void press(QWidget& target, float x, float y, Qt::MouseButton button) {
 
 void release(QWidget& target, float x, float y, Qt::MouseButton button) {
     QTest::mouseRelease(&target, button, Qt::NoModifier, pixels(x, y));
+}
+
+void pressAt(QWidget& window, float x, float y, Qt::MouseButton button) {
+    const QPointer<QWidget> alive(&window);
+    press(window, x, y, button);
+    if (alive && alive->isVisible()) {
+        release(window, x, y, button);
+        return;
+    }
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other->isVisible()) {
+            release(*other, 0, 0, button);
+            return;
+        }
+    }
 }
 
 void click(QWidget& control) {

@@ -14,6 +14,9 @@ namespace drive {
 void move(QWidget& target, float x, float y);
 void press(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
 void release(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
+// A press and its release over the same point; screens act on the press. Where the press
+// closed the window, the button comes up over whichever window is left.
+void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton);
 // Press and release with the left button at the middle of the control.
 void click(QWidget& control);
 // Keys go to the focused control of the target's window, or to the window itself.
