@@ -10,7 +10,12 @@
 #include <ostream>
 #include <tuple>
 
+#include "exam/exam_menu.h"
 #include "forms/twips.h"
+#include "practice/figure_chooser.h"
+#include "practice/hint_window.h"
+#include "settings/options_screen.h"
+#include "shell/about_box.h"
 #include "shell/exam_oval.h"
 #include "shell/main_menu.h"
 #include "shell/resources.h"
@@ -337,6 +342,81 @@ TEST_P(ExamPressTest, OffTheOvalDoesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, ExamPressTest, ::testing::ValuesIn(kOffOval));
+
+class ExamOpenTest : public MainMenuTest, public ::testing::WithParamInterface<OvalProbe> {};
+
+TEST_P(ExamOpenTest, OnTheOvalOpensTheExamMenuInTheMenusPlace) {
+    const OvalProbe p = GetParam();
+    Form5& menu = readyMenu();
+    sendMouse(menu.Image1, QEvent::MouseButtonPress, p.x, p.y, Qt::RightButton);
+    ASSERT_TRUE(t->forms.isLoaded<frmExamen>());
+    EXPECT_TRUE(t->forms.get<frmExamen>().isVisible());
+    EXPECT_FALSE(menu.isVisible());
+    sendMouse(menu.Image1, QEvent::MouseButtonRelease, p.x, p.y, Qt::RightButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, ExamOpenTest, ::testing::ValuesIn(kOnOval));
+
+// Where each button leads: a press with any button beside the caption, or a click on it.
+struct Destination {
+    const char* name;
+    std::size_t area;  // index into kHotAreas
+    bool (*opened)(App&);
+    bool menuStays;
+    std::int16_t practiceMode;
+};
+
+std::ostream& operator<<(std::ostream& out, const Destination& d) {
+    return out << d.name;
+}
+
+bool chooserShown(App& app) {
+    return app.forms.isLoaded<frmNumber>() && app.forms.get<frmNumber>().isVisible();
+}
+bool optionsShown(App& app) {
+    return app.forms.isLoaded<Options>() && app.forms.get<Options>().isVisible();
+}
+bool hintShown(App& app) {
+    return app.forms.isLoaded<frmHint>() && app.forms.get<frmHint>().isVisible();
+}
+
+const Destination kDestinations[] = {
+    {"Help", 0, hintShown, true, 0},
+    {"Tests", 1, chooserShown, false, 1},
+    {"Education", 2, chooserShown, false, 2},
+    {"Options", 3, optionsShown, true, 0},
+};
+
+class DestinationTest : public MainMenuTest,
+                        public ::testing::WithParamInterface<std::tuple<Destination, bool>> {};
+
+TEST_P(DestinationTest, OpensItsScreen) {
+    const auto [d, byPress] = GetParam();
+    const HotArea& area = kHotAreas[d.area];
+    Form5& menu = readyMenu();
+    if (byPress) {
+        drive::pressAt(menu, area.besideX, area.besideY, Qt::RightButton);
+    } else {
+        drive::click(menu.*area.caption);
+    }
+    EXPECT_TRUE(d.opened(t.app()));
+    EXPECT_EQ(menu.isVisible(), d.menuStays);
+    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_EQ(t->module1.PracticeMode, d.practiceMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, DestinationTest,
+                         ::testing::Combine(::testing::ValuesIn(kDestinations), ::testing::Bool()));
+
+TEST_F(MainMenuTest, TheWelcomeTitleOpensTheAboutBoxAndDisablesTheMenu) {
+    Form5& menu = readyMenu();
+    drive::click(menu.Label5);
+    EXPECT_EQ(t.beep.count, 1);
+    ASSERT_TRUE(t->forms.isLoaded<frmAbout>());
+    EXPECT_TRUE(t->forms.get<frmAbout>().isVisible());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_FALSE(menu.isEnabled());
+}
 
 TEST_F(MainMenuTest, OnlyTheBareWindowTurnsTheOvalBackToViolet) {
     Form5& menu = readyMenu();
