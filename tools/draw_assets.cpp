@@ -132,8 +132,9 @@ void addSpeckles(QImage& image, QRandomGenerator& rng, int count) {
 
 QImage paperTexture(quint32 seed, QSize size, QColor base) {
     QRandomGenerator rng(seed);
-    const auto field = layeredNoise(rng, size, {{90, 0.45}, {30, 0.3}, {8, 0.15}, {2, 0.1}});
-    QImage image = shadedTexture(rng, size, base, field, 26.0, 5.0);
+    // A smooth grain compresses far better, which keeps the embedded pictures small.
+    const auto field = layeredNoise(rng, size, {{90, 0.45}, {30, 0.3}, {8, 0.15}, {4, 0.1}});
+    QImage image = shadedTexture(rng, size, base, field, 26.0, 1.0);
     addFibres(image, rng, size.width() * size.height() / 800, QColor(150, 135, 110));
     addFibres(image, rng, size.width() * size.height() / 1500, QColor(255, 255, 255));
     return image;

@@ -5,21 +5,15 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/code_page.h"
 #include "platform/number_text.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -116,9 +110,8 @@ std::string appendedFileBytes(std::string bytes, std::string_view record) {
 // ---- Files -----------------------------------------------------------------------------------
 
 enum class OpenMode {
-    ReadOrCreate,     // reading; an absent file is created empty
-    ReadWrite,        // an existing file that must also be writable
-    CreateTruncated,  // writing from scratch
+    ReadOrCreate,  // reading; an absent file is created empty
+    ReadWrite,     // an existing file that must also be writable
 };
 
 std::error_code lastErrno() {
@@ -135,9 +128,6 @@ class FileHandle {
 
     std::error_code open(const fs::path& path, OpenMode mode);
     std::error_code readAll(std::string& bytes);
-    std::error_code writeAll(std::string_view bytes);
-    std::error_code sync();
-    // Closing can report a write the system deferred, so its result counts.
     std::error_code close();
 
   private:
@@ -148,7 +138,6 @@ class FileHandle {
 
 std::error_code FileHandle::open(const fs::path& path, OpenMode mode) {
     int flags = _O_BINARY | _O_NOINHERIT;
-    int sharing = _SH_DENYNO;
     switch (mode) {
         case OpenMode::ReadOrCreate:
             flags |= _O_RDONLY | _O_CREAT;
@@ -156,13 +145,9 @@ std::error_code FileHandle::open(const fs::path& path, OpenMode mode) {
         case OpenMode::ReadWrite:
             flags |= _O_RDWR;
             break;
-        case OpenMode::CreateTruncated:
-            flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
-            sharing = _SH_DENYRW;
-            break;
     }
     const errno_t error =
-        _wsopen_s(&descriptor_, path.c_str(), flags, sharing, _S_IREAD | _S_IWRITE);
+        _wsopen_s(&descriptor_, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
     return error == 0 ? std::error_code() : std::error_code(error, std::generic_category());
 }
 
@@ -180,22 +165,6 @@ std::error_code FileHandle::readAll(std::string& bytes) {
     }
 }
 
-std::error_code FileHandle::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        const int count = _write(descriptor_, bytes.data(), chunk);
-        if (count < 0) {
-            return lastErrno();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return {};
-}
-
-std::error_code FileHandle::sync() {
-    return _commit(descriptor_) == 0 ? std::error_code() : lastErrno();
-}
-
 std::error_code FileHandle::close() {
     if (descriptor_ < 0) {
         return {};
@@ -203,17 +172,6 @@ std::error_code FileHandle::close() {
     const int result = _close(descriptor_);
     descriptor_ = -1;
     return result == 0 ? std::error_code() : lastErrno();
-}
-
-std::error_code replaceFile(const fs::path& from, const fs::path& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return {};
-    }
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
-
-void syncFolder(const fs::path&) {
-    // MOVEFILE_WRITE_THROUGH has already flushed the rename.
 }
 
 #else
@@ -226,9 +184,6 @@ std::error_code FileHandle::open(const fs::path& path, OpenMode mode) {
             break;
         case OpenMode::ReadWrite:
             flags |= O_RDWR;
-            break;
-        case OpenMode::CreateTruncated:
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
             break;
     }
     descriptor_ = ::open(path.c_str(), flags, 0666);
@@ -252,24 +207,6 @@ std::error_code FileHandle::readAll(std::string& bytes) {
     }
 }
 
-std::error_code FileHandle::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return lastErrno();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return {};
-}
-
-std::error_code FileHandle::sync() {
-    return ::fsync(descriptor_) == 0 ? std::error_code() : lastErrno();
-}
-
 std::error_code FileHandle::close() {
     if (descriptor_ < 0) {
         return {};
@@ -277,20 +214,6 @@ std::error_code FileHandle::close() {
     const int result = ::close(descriptor_);
     descriptor_ = -1;
     return result == 0 ? std::error_code() : lastErrno();
-}
-
-std::error_code replaceFile(const fs::path& from, const fs::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastErrno();
-}
-
-// Makes the rename itself survive a power cut. The new file is already in place, so a failure
-// here changes nothing the caller could act on.
-void syncFolder(const fs::path& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        static_cast<void>(::fsync(descriptor));
-        static_cast<void>(::close(descriptor));
-    }
 }
 
 #endif
@@ -302,16 +225,6 @@ std::string pathText(const fs::path& path) {
 
 std::string failure(std::string_view what, const fs::path& path, const std::error_code& reason) {
     return std::string(what) + " \"" + pathText(path) + "\": " + reason.message();
-}
-
-fs::path folderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-fs::path tempFileFor(const fs::path& file) {
-    fs::path temp = file;
-    temp += ".tmp";
-    return temp;
 }
 
 // The current content, or "" for an absent file. Opening for writing as well finds a read-only
@@ -330,47 +243,23 @@ std::string readForUpdate(const fs::path& file, std::string& bytes) {
     return {};
 }
 
-// Flushed to the disk before it may replace anything. Sets created once the file exists, so
-// that only a file of our own is removed afterwards.
-std::string writeTempFile(const fs::path& temp, std::string_view bytes, bool& created) {
-    FileHandle handle;
-    std::error_code error = handle.open(temp, OpenMode::CreateTruncated);
-    created = !error;
-    if (!error) {
-        error = handle.writeAll(bytes);
-    }
-    if (!error) {
-        error = handle.sync();
-    }
-    if (const std::error_code closeError = handle.close(); !error) {
-        error = closeError;
-    }
-    return error ? failure("Cannot write the temporary file", temp, error) : std::string();
-}
-
 std::string replaceWith(const fs::path& file, std::string_view bytes,
                         const BeforeReplaceHook& beforeReplace) {
-    const fs::path temp = tempFileFor(file);
-    bool created = false;
-    std::string error = writeTempFile(temp, bytes, created);
-    if (error.empty() && beforeReplace && !beforeReplace(temp)) {
-        error =
-            "Saving was interrupted before replacing the results file \"" + pathText(file) + "\"";
+    const auto failed =
+        replaceFileAtomically(file, bytes, {TempFileName::Fixed, writeAllBytes, beforeReplace});
+    if (!failed) {
+        return {};
     }
-    if (error.empty()) {
-        if (const std::error_code replaceError = replaceFile(temp, file)) {
-            error = failure("Cannot replace the results file", file, replaceError);
-        }
+    switch (failed->step) {
+        case ReplaceStep::WriteTemp:
+            return failure("Cannot write the temporary file", failed->tempFile, failed->error);
+        case ReplaceStep::BeforeReplace:
+            return "Saving was interrupted before replacing the results file \"" + pathText(file) +
+                   "\"";
+        case ReplaceStep::Rename:
+            break;
     }
-    if (!error.empty()) {
-        if (created) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-        }
-        return error;
-    }
-    syncFolder(folderOf(file));
-    return {};
+    return failure("Cannot replace the results file", file, failed->error);
 }
 
 std::string fromException(std::string_view what, const fs::path& file, const std::exception& e) {

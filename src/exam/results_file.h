@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/atomic_file.h"
 
 class CodePage;
 
@@ -56,13 +57,9 @@ struct ResultsFileContents {
     bool ok() const { return error.empty(); }
 };
 
-// Runs once the new content is complete and flushed in tempFile, just before it replaces the
-// results file; returning false abandons the replace as a crash at that moment would.
-using BeforeReplaceHook = std::function<bool(const std::filesystem::path& tempFile)>;
-
 // Adds the result by the keep-last-ten rule. The new content is written to a temporary file
 // beside the results file and renamed over it, so the file is always either the old or the new
-// one, whole. name, mark and date are UTF-8.
+// one, whole; beforeReplace sees that temporary file. name, mark and date are UTF-8.
 ResultsFileStatus AppendExamResult(const std::filesystem::path& file, std::string_view name,
                                    std::string_view mark, std::int16_t level, std::string_view date,
                                    const CodePage& codePage,

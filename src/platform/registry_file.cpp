@@ -51,33 +51,6 @@ bool isMissing(std::error_code error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
-// A temp file beside the target, so the rename stays on one file system.
-int makeTempFile(const fs::path& file, std::string& tempName) {
-    tempName = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    return ::mkstemp(tempName.data());
-}
-
-int syncAndClose(int fd) {
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    return error;
-}
-
-int renameOver(const std::string& from, const fs::path& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-// Makes the rename itself survive a power cut; failing here loses nothing already written.
-void syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 std::error_code replaceFile(const fs::path& file, std::string_view bytes,
                             const FileWriter& writer) {
     std::error_code error;
@@ -85,21 +58,8 @@ std::error_code replaceFile(const fs::path& file, std::string_view bytes,
     if (error) {
         return error;
     }
-    std::string tempName;
-    const int fd = makeTempFile(file, tempName);
-    if (fd < 0) {
-        return errnoCode(errno);
-    }
-    int failure = writer(fd, bytes);
-    const int closeFailure = syncAndClose(fd);
-    failure = failure != 0 ? failure : closeFailure;
-    failure = failure != 0 ? failure : renameOver(tempName, file);
-    if (failure != 0) {
-        ::unlink(tempName.c_str());
-        return errnoCode(failure);
-    }
-    syncFolder(file.parent_path());
-    return {};
+    const auto failure = replaceFileAtomically(file, bytes, {TempFileName::Unique, writer, {}});
+    return failure ? failure->error : std::error_code();
 }
 
 std::string subKeyPath(const std::string& parent, const char* subKey) {
@@ -122,17 +82,6 @@ struct FileRegistry::Loaded {
     // Set when the file is there but cannot be read: writing would lose what it holds.
     std::optional<std::string> error;
 };
-
-int writeAllBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno != EINTR) {
-            return errno;
-        }
-        bytes.remove_prefix(count < 0 ? 0 : static_cast<std::size_t>(count));
-    }
-    return 0;
-}
 
 fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
     fs::path base;

@@ -2,20 +2,15 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 
 class RegDocument;
-
-// Writes all of bytes to the open file fd; returns 0 or the errno of the failure.
-using FileWriter = std::function<int(int fd, std::string_view bytes)>;
-
-int writeAllBytes(int fd, std::string_view bytes);
 
 // $XDG_CONFIG_HOME/Pelorin/user.reg, else $HOME/.config/Pelorin/user.reg; a relative
 // XDG_CONFIG_HOME is ignored, as the XDG rules ask.
