@@ -3,41 +3,8 @@
 // stdout and quits.
 #include <QApplication>
 #include <QWidget>
-#include <cstdio>
-#include <ctime>
 
-namespace {
-
-long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// The queued call runs once the paint and its flush to the screen are over.
-class FirstPaintWatch : public QObject {
-  public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QMetaObject::invokeMethod(this, &FirstPaintWatch::report, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-  private:
-    void report() {
-        std::printf("%lld\n", monotonicNs());
-        std::fflush(stdout);
-        // Both sides end alike, and not by quit(): that first asks every window to close,
-        // and the main menu would ask its question.
-        QCoreApplication::exit(0);
-    }
-
-    bool seen_ = false;
-};
-
-}  // namespace
+#include "first_paint.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -69,17 +69,22 @@ std::string blanks(std::size_t count) {
 const Task kTaskA{{{3, 4}, {7, 8}, {9, 6}}};
 const Task kTaskB{{{2, 5}, {6, 6}, {8, 9}}};
 
+// The exam run as the setup opens it: the level set, the screen shown.
+startExamen& startRun(TestApp& app, std::int16_t level, const std::string& name = {}) {
+    app->module1.PupilName = name;
+    app->module1.ExamLevel = level;
+    startExamen& run = app->forms.get<startExamen>();
+    run.show();
+    drive::settle();
+    return run;
+}
+
 class ExamRunTest : public ::testing::Test {
   protected:
     explicit ExamRunTest(const TestAppOptions& options = {}) : t(options) {}
 
     startExamen& start(const std::string& name, std::int16_t level) {
-        t->module1.PupilName = name;
-        t->module1.ExamLevel = level;
-        startExamen& run = t->forms.get<startExamen>();
-        run.show();
-        drive::settle();
-        return run;
+        return startRun(t, level, name);
     }
 
     // A run of the given level whose first task is kTaskA and the others kTaskB.
@@ -222,10 +227,7 @@ TEST_F(ExamRunTest, EnterSpaceAndTheKeypadSeparatorActAsNext) {
         TestApp fresh;
         scriptFirstTask(fresh.random, kTaskA);
         scriptNextTask(fresh.random, kTaskB);
-        fresh->module1.ExamLevel = 2;
-        startExamen& run = fresh->forms.get<startExamen>();
-        run.show();
-        drive::settle();
+        startExamen& run = startRun(fresh, 2);
         answerRight(run, kTaskA);
         drive::key(run, c.key, c.modifiers);
         EXPECT_EQ(run.Label9.caption(), QStringLiteral("2/2"));
@@ -266,10 +268,7 @@ TEST_F(ExamRunTest, LevelsOfZeroAndBelowRunOneTask) {
         SCOPED_TRACE(level);
         TestApp fresh;
         scriptFirstTask(fresh.random, kTaskA);
-        fresh->module1.ExamLevel = level;
-        startExamen& run = fresh->forms.get<startExamen>();
-        run.show();
-        drive::settle();
+        startExamen& run = startRun(fresh, level);
         EXPECT_EQ(run.Label9.caption(), QStringLiteral("1/%1").arg(level));
         answerRight(run, kTaskA);
         drive::click(run.Label11);
@@ -308,10 +307,7 @@ TEST_F(ExamRunTest, TheMarkCountsTheRightAnswers) {
         TestApp fresh;
         scriptFirstTask(fresh.random, kTaskA);
         scriptNextTask(fresh.random, kTaskB);
-        fresh->module1.ExamLevel = c.level;
-        startExamen& run = fresh->forms.get<startExamen>();
-        run.show();
-        drive::settle();
+        startExamen& run = startRun(fresh, c.level);
         int typed = 0;
         for (const Task* task : {&kTaskA, &kTaskB}) {
             if (run.Label12.isVisible()) {
@@ -375,10 +371,7 @@ TEST_F(ExamRunTest, TheResultViewLeavesForTheMenuWithoutAQuestion) {
         SCOPED_TRACE(what);
         TestApp fresh;
         scriptFirstTask(fresh.random, kTaskA);
-        fresh->module1.ExamLevel = 1;
-        startExamen& run = fresh->forms.get<startExamen>();
-        run.show();
-        drive::settle();
+        startExamen& run = startRun(fresh, 1);
         answerRight(run, kTaskA);
         drive::click(run.Label11);
         leave(fresh, run);
@@ -401,10 +394,7 @@ TEST_F(ExamRunTest, LeavingDuringTheTasksAsksFirst) {
         TestApp fresh;
         scriptFirstTask(fresh.random, kTaskA);
         scriptNextTask(fresh.random, kTaskB);
-        fresh->module1.ExamLevel = 2;
-        startExamen& run = fresh->forms.get<startExamen>();
-        run.show();
-        drive::settle();
+        startExamen& run = startRun(fresh, 2);
         answerRight(run, kTaskA);
         drive::click(run.Label11);
         run.Text1.setText(QStringLiteral("10"));

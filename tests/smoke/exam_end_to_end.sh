@@ -5,52 +5,13 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-work=$(mktemp -d)
+check="exam end to end"
 display=:88
-xvfb_pid=""
-wm_pid=""
-app_pid=""
+shot=/tmp/pelorin-exam-failure.png
 result_shot=/tmp/pelorin-exam-result-view.png
 results_shot=/tmp/pelorin-exam-results-screen.png
-
-cleanup() {
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "exam end to end: FAILED: $*" >&2
-    DISPLAY=$display import -window root "$work/failure.png" 2>/dev/null &&
-        cp "$work/failure.png" /tmp/pelorin-exam-failure.png &&
-        echo "screenshot: /tmp/pelorin-exam-failure.png" >&2
-    exit 1
-}
-
-x() { DISPLAY=$display "$@"; }
-
-if [ -e "/tmp/.X${display#:}-lock" ]; then
-    echo "exam end to end: FAILED: display $display is already in use" >&2
-    exit 1
-fi
-Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    x xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-x xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
-x openbox >"$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 1
-
-mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-# A fixed locale, so that the mark is written with a point whatever the machine's language.
-run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+start_x_session
 
 # Mapped windows whose title matches exactly; hidden screens keep their X windows.
 visible() { x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }

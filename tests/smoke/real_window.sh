@@ -4,45 +4,14 @@
 set -euo pipefail
 
 program=$(realpath "$1")
-work=$(mktemp -d)
+check="real window"
 display=:87
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-
-cleanup() {
-    for pid in $app_pid $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "real window: FAILED: $*" >&2
-    DISPLAY=$display import -window root "$work/failure.png" 2>/dev/null &&
-        cp "$work/failure.png" /tmp/pelorin-smoke-failure.png &&
-        echo "screenshot: /tmp/pelorin-smoke-failure.png" >&2
-    exit 1
-}
-
-Xvfb $display -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-DISPLAY=$display openbox >"$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 1
-
-mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-run_env=(env DISPLAY=$display HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb)
+shot=/tmp/pelorin-smoke-failure.png
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+start_x_session
 
 # All windows titled exactly "Pelorin " (the main menu, and its message boxes).
-windows() { DISPLAY=$display xdotool search --name '^Pelorin $' 2>/dev/null || true; }
+windows() { x xdotool search --name '^Pelorin $' 2>/dev/null || true; }
 wait_for_windows() {
     local count=$1
     for _ in $(seq 100); do
@@ -56,7 +25,7 @@ wait_for_windows() {
 app_pid=$!
 wait_for_windows 1 || fail "no window titled 'Pelorin ' appeared"
 menu=$(windows | head -n 1)
-geometry=$(DISPLAY=$display xwininfo -id "$menu")
+geometry=$(x xwininfo -id "$menu")
 width=$(awk '/Width:/ {print $2}' <<<"$geometry")
 height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 584 ] && [ "$height" = 456 ] || fail "client area is ${width}x${height}, not 584x456"
@@ -70,20 +39,20 @@ start=$(date +%s)
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance died"
 echo "real window: a second start ends at once"
 
-DISPLAY=$display wmctrl -c 'Pelorin ' 2>/dev/null || DISPLAY=$display xdotool windowclose "$menu"
+x wmctrl -c 'Pelorin ' 2>/dev/null || x xdotool windowclose "$menu"
 wait_for_windows 2 || fail "closing the window did not ask the question"
 box=$(windows | grep -v "^$menu\$" | head -n 1)
 # The box's text is checked by the screen tests; here: a second window of the same title that
 # answers Escape as Cancel and Return as OK.
-DISPLAY=$display xdotool windowactivate --sync "$box" key Escape
+x xdotool windowactivate --sync "$box" key Escape
 sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "Cancel ended the program"
 [ "$(windows | wc -l)" -eq 1 ] || fail "the question stayed after Cancel"
 
-DISPLAY=$display wmctrl -c 'Pelorin ' 2>/dev/null || DISPLAY=$display xdotool windowclose "$menu"
+x wmctrl -c 'Pelorin ' 2>/dev/null || x xdotool windowclose "$menu"
 wait_for_windows 2 || fail "closing again did not ask the question"
 box=$(windows | grep -v "^$menu\$" | head -n 1)
-DISPLAY=$display xdotool windowactivate --sync "$box" key Return
+x xdotool windowactivate --sync "$box" key Return
 for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1

@@ -1,0 +1,38 @@
+// The moment a window's first paint is over, as both sides of startup_bench report it.
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <cstdio>
+#include <ctime>
+
+inline long long monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Prints the monotonic clock in nanoseconds once the first paint is done, then ends the
+// program. The queued call runs once the paint and its flush to the screen are over.
+class FirstPaintWatch : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QMetaObject::invokeMethod(this, &FirstPaintWatch::report, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    void report() {
+        std::printf("%lld\n", monotonicNs());
+        std::fflush(stdout);
+        // Both sides end alike, and not by quit(): that first asks every window to close,
+        // and the main menu would ask its question.
+        QCoreApplication::exit(0);
+    }
+
+    bool seen_ = false;
+};

@@ -1,0 +1,50 @@
+# Sourced by the real-window checks: an Xvfb display with a window manager, and a home,
+# settings, runtime and working folder of the program's own, all gone when the check ends.
+# The sourcing script sets: check (its name in messages), display (":87"), shot (where a
+# screenshot of a failure goes).
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+
+cleanup() {
+    for pid in $app_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "$check: FAILED: $*" >&2
+    DISPLAY=$display import -window root "$work/failure.png" 2>/dev/null &&
+        cp "$work/failure.png" "$shot" &&
+        echo "screenshot: $shot" >&2
+    exit 1
+}
+
+x() { DISPLAY=$display "$@"; }
+
+start_x_session() {
+    if [ -e "/tmp/.X${display#:}-lock" ]; then
+        echo "$check: FAILED: display $display is already in use" >&2
+        exit 1
+    fi
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        x xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    x xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+    x openbox >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    sleep 1
+
+    mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
+    chmod 700 "$work/runtime"
+    # A fixed locale, so that numbers are written with a point whatever the machine's language.
+    run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
+}
