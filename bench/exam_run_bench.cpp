@@ -11,7 +11,7 @@
 
 #include "exam/exam_run.h"
 #include "forms/fonts.h"
-#include "shell/resources.h"
+#include "forms/resources.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 

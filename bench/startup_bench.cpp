@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "first_paint.h"
 #include "forms/fonts.h"
+#include "forms/resources.h"
 #include "platform/single_instance.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 extern char** environ;
 

@@ -1,11 +1,11 @@
 // Start-up: refuse a second instance, build the App, show the main menu, run.
 #include <QApplication>
 
+#include "app/app.h"
 #include "forms/fonts.h"
+#include "forms/resources.h"
 #include "platform/single_instance.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -1,8 +1,8 @@
 #include "exam/exam_menu.h"
 
+#include "app/app.h"
 #include "exam/exam_setup.h"
 #include "exam/results_screen.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "forms/controls.h"
-#include "shell/label_buttons.h"
+#include "forms/label_buttons.h"
 
 class App;
 

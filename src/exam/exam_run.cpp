@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "app/app.h"
 #include "exam/save_exam_result.h"
+#include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
 #include "practice/example_generator.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 namespace {
 

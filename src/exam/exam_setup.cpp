@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "app/app.h"
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
+#include "forms/resources.h"
 #include "platform/number_text.h"
 #include "settings/options_screen.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "exam/results_screen.h"
 
+#include "app/app.h"
 #include "exam/results_file.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "forms/controls.h"
-#include "shell/label_buttons.h"
+#include "forms/label_buttons.h"
 
 class App;
 

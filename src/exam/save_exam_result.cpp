@@ -1,9 +1,9 @@
 #include "exam/save_exam_result.h"
 
+#include "app/app.h"
 #include "exam/exam_run.h"
 #include "exam/marking.h"
 #include "exam/results_file.h"
-#include "shell/app.h"
 
 void SaveExamResult(App& app) {
     const ExamState& exam = app.module1;

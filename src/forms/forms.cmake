@@ -2,6 +2,9 @@ target_sources(pelorin_screens PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/form.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/label_buttons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
     ${CMAKE_CURRENT_LIST_DIR}/virtual_keys.cpp
+    ${PROJECT_SOURCE_DIR}/assets/pelorin.qrc
 )

@@ -3,14 +3,14 @@
 #include <array>
 #include <utility>
 
+#include "app/app.h"
+#include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
 #include "practice/example_generator.h"
 #include "practice/tests_screen.h"
 #include "settings/options_screen.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "practice/figure_chooser.h"
 
+#include "app/app.h"
+#include "forms/resources.h"
 #include "practice/disc_hit_test.h"
 #include "practice/start_practice.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 namespace {
 

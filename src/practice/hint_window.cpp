@@ -1,8 +1,8 @@
 #include "practice/hint_window.h"
 
-#include "shell/app.h"
+#include "app/app.h"
+#include "forms/resources.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 
 namespace {
 

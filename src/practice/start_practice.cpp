@@ -1,10 +1,10 @@
 #include "practice/start_practice.h"
 
+#include "app/app.h"
 #include "practice/education_screen.h"
 #include "practice/figure_chooser.h"
 #include "practice/tests_screen.h"
 #include "settings/options_screen.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
 
 void StartPractice(App& app, std::int16_t mode) {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "forms/controls.h"
-#include "shell/label_buttons.h"
+#include "forms/label_buttons.h"
 
 class App;
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "app/app.h"
 #include "platform/number_text.h"
 #include "settings/settings_store.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "app/app.h"
 #include "platform/number_text.h"
 #include "settings/options_screen.h"
 #include "settings/reg.h"
-#include "shell/app.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "shell/about_box.h"
 
+#include "app/app.h"
 #include "practice/hint_window.h"
-#include "shell/app.h"
 #include "shell/main_menu.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "shell/main_menu.h"
 
+#include "app/app.h"
 #include "exam/exam_menu.h"
+#include "forms/resources.h"
 #include "practice/hint_window.h"
 #include "practice/start_practice.h"
 #include "settings/options_screen.h"
 #include "shell/about_box.h"
-#include "shell/app.h"
 #include "shell/exam_oval.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "forms/label_buttons.h"
 #include "practice/education_screen.h"
 #include "practice/tests_screen.h"
 #include "settings/options_screen.h"
-#include "shell/label_buttons.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
 #include "support/test_app.h"

@@ -1,9 +1,9 @@
 // The About box: names the program and keeps the main menu disabled while it is loaded.
 #include <gtest/gtest.h>
 
+#include "forms/label_buttons.h"
 #include "practice/hint_window.h"
 #include "shell/about_box.h"
-#include "shell/label_buttons.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
 #include "support/test_app.h"

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "exam/exam_menu.h"
+#include "forms/resources.h"
 #include "forms/twips.h"
 #include "practice/figure_chooser.h"
 #include "practice/hint_window.h"
@@ -18,7 +19,6 @@
 #include "shell/about_box.h"
 #include "shell/exam_oval.h"
 #include "shell/main_menu.h"
-#include "shell/resources.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 

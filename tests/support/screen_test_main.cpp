@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/fonts.h"
-#include "shell/resources.h"
+#include "forms/resources.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

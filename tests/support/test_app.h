@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "app/app.h"
 #include "platform/registry_file.h"
-#include "shell/app.h"
 #include "support/fake_services.h"
 #include "support/manual_clock.h"
 #include "support/scripted_dialogs.h"

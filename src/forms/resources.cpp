@@ -1,4 +1,4 @@
-#include "shell/resources.h"
+#include "forms/resources.h"
 
 #include <QDir>
 

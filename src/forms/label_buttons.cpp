@@ -1,6 +1,4 @@
-#include "shell/label_buttons.h"
-
-#include "shell/app.h"
+#include "forms/label_buttons.h"
 
 void LabelButtons::add(Shape& hotArea, const QColor& restFill, std::function<void()> action,
                        const QColor& hoverFill) {
@@ -43,7 +41,7 @@ void LabelButtons::restAll() {
     }
 }
 
-bool askCloseQuestion(App& app, const Form& form, const QString& text) {
-    return app.dialogs.msgBox(text, MsgButtons::OkCancel, MsgIcon::None, form.caption()) ==
+bool askCloseQuestion(Runtime& runtime, const Form& form, const QString& text) {
+    return runtime.dialogs.msgBox(text, MsgButtons::OkCancel, MsgIcon::None, form.caption()) ==
            MsgResult::Ok;
 }

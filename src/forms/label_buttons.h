@@ -36,5 +36,4 @@ class LabelButtons {
 
 // The close question of a screen that took the main menu's place: OK and Cancel, no icon,
 // titled with the screen's caption. True on OK.
-class App;
-bool askCloseQuestion(App& app, const Form& form, const QString& text);
+bool askCloseQuestion(Runtime& runtime, const Form& form, const QString& text);

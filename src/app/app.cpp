@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "app/app.h"
 
 #include "platform/qt_clock.h"
 #include "platform/qt_dialogs.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/module1.h"
 #include "forms/runtime.h"
 #include "platform/beep.h"
 #include "platform/clock.h"
@@ -13,7 +14,6 @@
 #include "platform/locale_service.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
-#include "shell/module1.h"
 
 struct AppServices {
     std::unique_ptr<Clock> clock;
