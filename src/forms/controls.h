@@ -52,6 +52,7 @@ class Control : public Base {
     MouseHandler onMouseDown;
     MouseHandler onMouseUp;
     std::function<void()> onClick;
+    std::function<void()> onDblClick;
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
 
@@ -116,6 +117,20 @@ class Control : public Base {
             if (click && onClick) {
                 form().runtime().dispatch(onClick);
             }
+        }
+        event->accept();
+    }
+    // The second press of a double-click is a DblClick and nothing else: no MouseDown, no
+    // Click, no second toggle of a button. A text box still selects the word and a scroll bar
+    // still steps, as they do everywhere; neither raises a Click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if constexpr (std::is_base_of_v<QLineEdit, Base>) {
+            Base::mouseDoubleClickEvent(event);
+        } else if constexpr (std::is_base_of_v<QScrollBar, Base>) {
+            Base::mousePressEvent(event);
+        }
+        if (onDblClick) {
+            form().runtime().dispatch(onDblClick);
         }
         event->accept();
     }

@@ -178,6 +178,12 @@ void Form::mouseReleaseEvent(QMouseEvent* event) {
     });
 }
 
+// Qt's default turns the second press of a double-click into another press; here it is only a
+// DblClick, so a double-click acts once.
+void Form::mouseDoubleClickEvent(QMouseEvent*) {
+    runtime_.dispatch([this] { Form_DblClick(); });
+}
+
 bool Form::previewKeyDown(QKeyEvent* event) {
     if (!keyPreview_) {
         return false;

@@ -68,6 +68,7 @@ class Form : public QWidget {
     virtual void Form_MouseMove(int button, int shift, float x, float y);
     virtual void Form_MouseDown(int button, int shift, float x, float y);
     virtual void Form_MouseUp(int button, int shift, float x, float y);
+    virtual void Form_DblClick() {}
     // Seen before the focused control when key preview is on; set keyCode to 0 to swallow it.
     virtual void Form_KeyDown(int& keyCode, int shift);
 
@@ -77,6 +78,7 @@ class Form : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/controls.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -24,8 +25,14 @@ class ProbeForm : public Form {
           caption(this, QStringLiteral("Caption"), {450, 450, 900, 300}),
           box(this, QStringLiteral("design"), {3000, 300, 1500, 450}),
           other(this, QString(), {3000, 1200, 1500, 450}),
+          tick(this, QStringLiteral("Tick"), {3000, 2100, 1500, 450}),
           timer(*this, 1000, false) {
         caption.onClick = [this] { ++clicks; };
+        caption.onMouseDown = [this](int b, int, float x, float y) {
+            captionDowns.push_back({b, x, y});
+        };
+        caption.onDblClick = [this] { ++captionDblClicks; };
+        tick.onClick = [this] { ++tickClicks; };
         caption.onMouseMove = [this](int b, int, float x, float y) {
             captionMoves.push_back({b, x, y});
         };
@@ -38,6 +45,7 @@ class ProbeForm : public Form {
     Label caption;
     TextBox box;
     TextBox other;
+    CheckBox tick;
     Timer timer;
 
     int loads = 0;
@@ -46,12 +54,16 @@ class ProbeForm : public Form {
     bool cancelClose = false;
     bool swallowKeys = false;
     int clicks = 0;
+    int captionDblClicks = 0;
+    int formDblClicks = 0;
+    int tickClicks = 0;
     int boxGotFocus = 0;
     int otherGotFocus = 0;
     std::vector<int> ticks;
     std::vector<MouseCall> moves;
     std::vector<MouseCall> downs;
     std::vector<MouseCall> captionMoves;
+    std::vector<MouseCall> captionDowns;
     std::vector<int> keys;
     std::function<void()> queried;
 
@@ -69,6 +81,7 @@ class ProbeForm : public Form {
     void Form_Unload() override { ++unloads; }
     void Form_MouseMove(int b, int, float x, float y) override { moves.push_back({b, x, y}); }
     void Form_MouseDown(int b, int, float x, float y) override { downs.push_back({b, x, y}); }
+    void Form_DblClick() override { ++formDblClicks; }
     void Form_KeyDown(int& keyCode, int) override {
         keys.push_back(keyCode);
         if (swallowKeys) {
@@ -132,6 +145,50 @@ TEST_F(RuntimeTest, ACaptionClicksOnReleaseOverItself) {
     drive::release(form.caption, 2500, 150);  // let go beside it
     EXPECT_EQ(form.clicks, 1);
     EXPECT_TRUE(form.downs.empty());
+}
+
+// A double-click is MouseDown, MouseUp, Click, then DblClick and MouseUp: it acts once.
+struct DoubleClickCase {
+    const char* name;
+    bool onCaption;
+    Qt::MouseButton button;
+    int buttonCode;
+    int clicks;
+};
+
+class DoubleClickTest : public RuntimeTest,
+                        public ::testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClickTest, ActsOnceAndRaisesOneDblClick) {
+    const DoubleClickCase& c = GetParam();
+    ProbeForm& form = shown();
+    if (c.onCaption) {
+        drive::doubleClick(form.caption, 300, 150, c.button);
+    } else {
+        drive::doubleClick(form, 600, 1050, c.button);
+    }
+    const auto& downs = c.onCaption ? form.captionDowns : form.downs;
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, c.buttonCode);
+    EXPECT_EQ(form.clicks, c.clicks);
+    EXPECT_EQ(form.captionDblClicks, c.onCaption ? 1 : 0);
+    EXPECT_EQ(form.formDblClicks, c.onCaption ? 0 : 1);
+    EXPECT_EQ(c.onCaption ? form.downs.size() : form.captionDowns.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtime, DoubleClickTest,
+    ::testing::Values(DoubleClickCase{"LeftOnCaption", true, Qt::LeftButton, 1, 1},
+                      DoubleClickCase{"RightOnCaption", true, Qt::RightButton, 2, 0},
+                      DoubleClickCase{"LeftOnShape", false, Qt::LeftButton, 1, 0},
+                      DoubleClickCase{"RightOnShape", false, Qt::RightButton, 2, 0}),
+    CaseName());
+
+TEST_F(RuntimeTest, ADoubleClickTogglesACheckBoxOnce) {
+    ProbeForm& form = shown();
+    drive::doubleClick(form.tick);
+    EXPECT_EQ(form.tick.value(), 1);
+    EXPECT_EQ(form.tickClicks, 1);
 }
 
 TEST_F(RuntimeTest, GotFocusComesWithRealFocusMovesOnly) {

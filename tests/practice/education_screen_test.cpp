@@ -243,21 +243,23 @@ TEST_P(EducationToggleTest, InvertsEveryTimerAndTheBanner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EducationToggleTest,
-    ::testing::Values(ToggleWay{"KeyP", [](Form2& s) { drive::key(s, Qt::Key_P); }},
-                      ToggleWay{"ShiftP",
-                                [](Form2& s) { drive::key(s, Qt::Key_P, Qt::ShiftModifier); }},
-                      ToggleWay{"ClickOnPause", [](Form2& s) { drive::click(s.Label11); }},
-                      // Inside the hot area, beside the word.
-                      ToggleWay{"RightPressOnHotArea",
-                                [](Form2& s) {
-                                    drive::press(s, 2600, 5500, Qt::RightButton);
-                                    drive::release(s, 2600, 5500, Qt::RightButton);
-                                }},
-                      ToggleWay{"MiddlePressOnHotArea",
-                                [](Form2& s) {
-                                    drive::press(s, 4050, 6200, Qt::MiddleButton);
-                                    drive::release(s, 4050, 6200, Qt::MiddleButton);
-                                }}),
+    ::testing::Values(
+        ToggleWay{"KeyP", [](Form2& s) { drive::key(s, Qt::Key_P); }},
+        ToggleWay{"ShiftP", [](Form2& s) { drive::key(s, Qt::Key_P, Qt::ShiftModifier); }},
+        ToggleWay{"ClickOnPause", [](Form2& s) { drive::click(s.Label11); }},
+        ToggleWay{"DoubleClickOnPause", [](Form2& s) { drive::doubleClick(s.Label11); }},
+        ToggleWay{"DoubleClickOnHotArea", [](Form2& s) { drive::doubleClick(s, 2600, 5500); }},
+        // Inside the hot area, beside the word.
+        ToggleWay{"RightPressOnHotArea",
+                  [](Form2& s) {
+                      drive::press(s, 2600, 5500, Qt::RightButton);
+                      drive::release(s, 2600, 5500, Qt::RightButton);
+                  }},
+        ToggleWay{"MiddlePressOnHotArea",
+                  [](Form2& s) {
+                      drive::press(s, 4050, 6200, Qt::MiddleButton);
+                      drive::release(s, 4050, 6200, Qt::MiddleButton);
+                  }}),
     [](const ::testing::TestParamInfo<ToggleWay>& param) { return std::string(param.param.name); });
 
 TEST_F(EducationTest, PressOnTheBorderOfThePauseHotAreaDoesNothing) {

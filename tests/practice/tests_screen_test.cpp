@@ -13,6 +13,7 @@
 #include "practice/start_practice.h"
 #include "practice/tests_screen.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -281,6 +282,31 @@ TEST_F(TestsScreenTest, APressOnAHotAreaActsAtOnceWithAnyButton) {
     EXPECT_EQ(f.Label11.caption(), QStringLiteral("Next"));
     EXPECT_EQ(t.dialogs.shown().size(), 1u);
 }
+
+// Children double-click: the second press must not go on to Next and wipe the marks.
+struct DoubleClickWay {
+    const char* name;
+    void (*doubleClick)(Form1&);
+};
+
+class TestsScreenDoubleClick : public TestsScreenTest,
+                               public ::testing::WithParamInterface<DoubleClickWay> {};
+
+TEST_P(TestsScreenDoubleClick, ChecksOnceAndKeepsTheMarksShowing) {
+    Form1& f = open(7, {8, 3, 2, 4, 5, 6});
+    answerAll(f, {QStringLiteral("56"), QStringLiteral("2"), QStringLiteral("14")});
+    GetParam().doubleClick(f);
+    EXPECT_EQ(look(f),
+              "7x8 7x3 7x2 | [56 locked #000080][2 locked #c0c0c0][14 locked #000080] | Next | "
+              "width 6090 | tick, red 21, tick");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Check, TestsScreenDoubleClick,
+    ::testing::Values(DoubleClickWay{"OnTheWord", [](Form1& f) { drive::doubleClick(f.Label11); }},
+                      DoubleClickWay{"OnTheFace",
+                                     [](Form1& f) { drive::doubleClick(f, 2700, 6000); }}),
+    CaseName());
 
 enum class Phase { Answering, Checked };
 

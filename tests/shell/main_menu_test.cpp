@@ -15,6 +15,7 @@
 #include "forms/twips.h"
 #include "practice/figure_chooser.h"
 #include "practice/hint_window.h"
+#include "practice/tests_screen.h"
 #include "settings/options_screen.h"
 #include "shell/about_box.h"
 #include "shell/exam_oval.h"
@@ -407,6 +408,19 @@ TEST_P(DestinationTest, OpensItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, DestinationTest,
                          ::testing::Combine(::testing::ValuesIn(kDestinations), ::testing::Bool()));
+
+// The chooser opens centred over the menu, with its All table disc where Tests was: a second
+// press taken as a press would choose the whole table and open the Tests screen.
+TEST_F(MainMenuTest, ADoubleClickOnTestsOpensOnlyTheChooser) {
+    Form5& menu = readyMenu();
+    const HotArea& tests = kHotAreas[1];
+    drive::doubleClick(menu, static_cast<float>(tests.design.left + tests.design.width / 2),
+                       static_cast<float>(tests.design.top + tests.design.height / 2));
+    EXPECT_TRUE(chooserShown(t.app()));
+    EXPECT_FALSE(t->forms.isLoaded<Form1>());
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(t->module1.PracticeMode, 1);
+}
 
 TEST_F(MainMenuTest, TheWelcomeTitleOpensTheAboutBoxAndDisablesTheMenu) {
     Form5& menu = readyMenu();

@@ -25,6 +25,36 @@ QWidget& keyTarget(QWidget& target) {
     return window->focusWidget() != nullptr ? *window->focusWidget() : *window;
 }
 
+// One button going down or up at a window, stamped as the window system stamps it.
+void sendButton(QWidget& window, QPoint local, QPoint global, Qt::MouseButton button,
+                QEvent::Type type, int timestamp) {
+    QTestPrivate::qtestMouseButtons.setFlag(button, type == QEvent::MouseButtonPress);
+    qt_handleMouseEvent(window.windowHandle(), local, global, QTestPrivate::qtestMouseButtons,
+                        button, type, Qt::NoModifier, timestamp);
+    QApplication::processEvents();
+}
+
+// The second press lands on whichever window lies under the pointer by then: the first press
+// may have opened another screen in place of the one clicked.
+void doubleClickAtPixel(QWidget& target, QPoint at, Qt::MouseButton button) {
+    constexpr int kBetweenPresses = 60;
+    QWidget& first = *target.window();
+    const QPoint local = target.mapTo(&first, at);
+    const QPoint global = first.mapToGlobal(local);
+    const int time = QTest::lastMouseTimestamp += kBetweenPresses;
+    sendButton(first, local, global, button, QEvent::MouseButtonPress, time);
+    sendButton(first, local, global, button, QEvent::MouseButtonRelease, time);
+    QWidget* second = QApplication::topLevelAt(global);
+    if (second == nullptr) {
+        second = &first;
+    }
+    const QPoint there = second->mapFromGlobal(global);
+    const int later = time + kBetweenPresses;
+    sendButton(*second, there, global, button, QEvent::MouseButtonPress, later);
+    sendButton(*second, there, global, button, QEvent::MouseButtonRelease, later);
+    QTest::lastMouseTimestamp = later + QTest::mouseDoubleClickInterval;
+}
+
 }  // namespace
 
 void move(QWidget& target, float x, float y) {
@@ -57,6 +87,14 @@ void pressAt(QWidget& window, float x, float y, Qt::MouseButton button) {
 void click(QWidget& control) {
     const QPoint middle = control.rect().center();
     QTest::mouseClick(&control, Qt::LeftButton, Qt::NoModifier, middle);
+}
+
+void doubleClick(QWidget& target, float x, float y, Qt::MouseButton button) {
+    doubleClickAtPixel(target, pixels(x, y), button);
+}
+
+void doubleClick(QWidget& control) {
+    doubleClickAtPixel(control, control.rect().center(), Qt::LeftButton);
 }
 
 void type(QWidget& target, const QString& text) {

@@ -19,6 +19,10 @@ void release(QWidget& target, float x, float y, Qt::MouseButton button = Qt::Lef
 void pressAt(QWidget& window, float x, float y, Qt::MouseButton button = Qt::LeftButton);
 // Press and release with the left button at the middle of the control.
 void click(QWidget& control);
+// Two presses and releases in quick succession at one point, as the window system sends them.
+void doubleClick(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
+// The same at the middle of the control.
+void doubleClick(QWidget& control);
 // Keys go to the focused control of the target's window, or to the window itself.
 void type(QWidget& target, const QString& text);
 void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

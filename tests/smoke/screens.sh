@@ -1,0 +1,71 @@
+# Sourced after x_session.sh by the real-window checks that go from screen to screen: finding
+# a screen by its title and size, and clicking its controls by their twips.
+
+# Mapped windows whose title matches exactly; hidden screens keep their X windows.
+visible() { x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+
+client_size() { x xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+
+# A message box titled with the application's title means the program refused something.
+no_complaint() {
+    [ -z "$(visible 'Pelorin')" ] || fail "an unexpected message box appeared ($1)"
+}
+
+# Waits for a visible window of that title and client size; sets win, win_x, win_y.
+# The exam menu, the setup and the exam run share one title, so the size tells them apart.
+wait_for_screen() {
+    local title=$1 size=$2 what=$3 id
+    for _ in $(seq 100); do
+        for id in $(visible "$title"); do
+            if [ "$(client_size "$id")" = "$size" ]; then
+                win=$id
+                settle
+                return 0
+            fi
+        done
+        no_complaint "waiting for $what"
+        sleep 0.1
+    done
+    fail "no $what: no visible window '$title' of $size"
+}
+
+locate() {
+    local info
+    info=$(x xwininfo -id "$win") || fail "window $win went away"
+    win_x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    win_y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+}
+
+# The window manager may still be placing a window that has just been mapped.
+settle() {
+    local last=""
+    for _ in $(seq 20); do
+        locate
+        [ "$win_x,$win_y" = "$last" ] && return 0
+        last="$win_x,$win_y"
+        sleep 0.1
+    done
+}
+
+wait_until_hidden() {
+    local id=$1 what=$2
+    for _ in $(seq 50); do
+        x xwininfo -id "$id" 2>/dev/null | grep -q 'IsViewable' || return 0
+        sleep 0.1
+    done
+    fail "$what stayed on the screen"
+}
+
+# Pixel offsets in the client area of a control given in twips (left, top, width, height).
+centre_x() { echo $((($1 + $3 / 2) / 15)); }
+centre_y() { echo $((($2 + $4 / 2) / 15)); }
+
+click_control() {
+    x xdotool mousemove --sync $((win_x + $(centre_x "$@"))) $((win_y + $(centre_y "$@"))) \
+        click 1
+}
+
+colour_at() {
+    x import -window "$win" -crop "1x1+$1+$2" -depth 8 -format '%[hex:u.p{0,0}]' info: 2>/dev/null
+}
+
