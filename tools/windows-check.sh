@@ -33,14 +33,20 @@ cmake --build "$build" --parallel 2 --target pelorin_logic_tests
 
 tests="$build/tests/pelorin_logic_tests.exe"
 # Without advapi32 the registry tests would not be using the real registry.
-if ! x86_64-w64-mingw32-objdump -p "$tests" | grep -qi 'DLL Name: advapi32.dll'; then
+imports=$(x86_64-w64-mingw32-objdump -p "$tests" | grep 'DLL Name')
+if ! grep -qi 'advapi32.dll' <<<"$imports"; then
     echo "$tests does not import ADVAPI32.dll" >&2
     exit 1
 fi
+echo "Imports:" $(awk '{print $3}' <<<"$imports")
 
 # One Wine start for the whole suite; no Mono or Gecko, no debug chatter.
 export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# A new prefix's set-up complains about the 32-bit parts wine64 alone lacks; keep that quiet.
+if [ ! -d "$WINEPREFIX" ]; then
+    wineboot --init >/dev/null 2>&1 || true
+fi
 log="$build/wine-tests.log"
 status=0
 wine "$tests" --gtest_brief=1 2>&1 | tee "$log" || status=$?

@@ -138,7 +138,8 @@ RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uin
     return kRegSuccess;
 }
 
-// As in advapi32, the parent handle's own rights do not limit what may be created below it.
+// Wine's advapi32 lets a parent handle without kKeyCreateSubKey create keys below it; so does
+// this file.
 RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::uint32_t,
                                        const char*, std::uint32_t, std::uint32_t samDesired,
                                        const void*, RegHandle* result, std::uint32_t* disposition) {
