@@ -52,7 +52,7 @@ struct TempFile {
 constexpr int kTempFlags = _O_BINARY | _O_NOINHERIT | _O_WRONLY | _O_CREAT;
 
 TempFile openTempFile(const fs::path& path, int flags) {
-    TempFile temp{path};
+    TempFile temp{path, -1, {}};
     const errno_t error =
         _wsopen_s(&temp.fd, path.c_str(), flags, _SH_DENYRW, _S_IREAD | _S_IWRITE);
     if (error != 0) {

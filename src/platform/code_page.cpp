@@ -14,7 +14,7 @@
 #endif
 #include <windows.h>
 
-#include <climits>
+#include <optional>
 #else
 #include <iconv.h>
 
@@ -101,50 +101,6 @@ LocaleParts splitLocale(std::string_view name) {
     return parts;
 }
 
-#ifdef _WIN32
-
-// Windows takes int lengths; the texts here are names and dates, so a longer one is cut.
-int clampedLength(std::size_t size) {
-    return static_cast<int>(std::min<std::size_t>(size, INT_MAX / 4));
-}
-
-std::wstring toWide(UINT codePage, std::string_view text) {
-    const int length = clampedLength(text.size());
-    if (length == 0) {
-        return {};
-    }
-    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (needed <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), needed);
-    return wide;
-}
-
-std::string fromWide(UINT codePage, const std::wstring& wide) {
-    const int length = clampedLength(wide.size());
-    if (length == 0) {
-        return {};
-    }
-    // No best-fit mapping: a missing character becomes "?" rather than a look-alike.
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
-    BOOL usedFallback = FALSE;
-    BOOL* usedFallbackOut = codePage == CP_UTF8 ? nullptr : &usedFallback;
-    const int needed = WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0,
-                                           fallback, usedFallbackOut);
-    if (needed <= 0) {
-        return {};
-    }
-    std::string bytes(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(codePage, flags, wide.data(), length, bytes.data(), needed, fallback,
-                        usedFallbackOut);
-    return bytes;
-}
-
-#else
-
 // Length of the well-formed UTF-8 sequence at the start of text, 0 if it is malformed.
 std::size_t utf8SequenceLength(std::string_view text) {
     const auto byteAt = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -178,7 +134,7 @@ std::size_t utf8SequenceLength(std::string_view text) {
     return length;
 }
 
-// Each malformed byte becomes "?", so that iconv only meets characters it may lack.
+// Each malformed byte becomes "?", so that the converter only meets characters it may lack.
 std::string wellFormedUtf8(std::string_view text) {
     std::string result;
     result.reserve(text.size());
@@ -189,6 +145,122 @@ std::string wellFormedUtf8(std::string_view text) {
     }
     return result;
 }
+
+// Without a converter, keep what is ASCII in every one of these code pages.
+std::string asciiOnly(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            c = '?';
+        }
+    }
+    return result;
+}
+
+#ifdef _WIN32
+
+// The code point of a well-formed UTF-8 sequence.
+char32_t decodeUtf8(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    if (sequence.size() == 1) {
+        return lead;
+    }
+    char32_t codePoint = lead & (0x7Fu >> sequence.size());
+    for (const char byte : sequence.substr(1)) {
+        codePoint = codePoint << 6 | (static_cast<unsigned char>(byte) & 0x3Fu);
+    }
+    return codePoint;
+}
+
+std::wstring normalized(NORM_FORM form, const std::wstring& text) {
+    int room = NormalizeString(form, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    while (room > 0) {
+        std::wstring result(static_cast<std::size_t>(room), L'\0');
+        const int length =
+            NormalizeString(form, text.data(), static_cast<int>(text.size()), result.data(), room);
+        if (length > 0) {
+            result.resize(static_cast<std::size_t>(length));
+            return result;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            break;
+        }
+        room = -length;
+    }
+    return text;
+}
+
+// The character a byte stands for; nothing for a byte the code page leaves undefined, which
+// Windows hands out as a C1 control or a private-use character.
+std::optional<wchar_t> byteCharacter(UINT codePage, char byte) {
+    wchar_t character = 0;
+    if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &byte, 1, &character, 1) != 1) {
+        return std::nullopt;
+    }
+    const bool undefined =
+        (character >= 0x80 && character <= 0x9F) || (character >= 0xE000 && character <= 0xF8FF);
+    return undefined ? std::nullopt : std::optional(character);
+}
+
+// The code page's own byte for a character: no look-alike, no undefined byte.
+std::optional<char> characterByte(UINT codePage, wchar_t character) {
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &character, 1, &byte, 1,
+                                           "?", &usedDefault);
+    if (length != 1 || usedDefault || byteCharacter(codePage, byte) != character) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
+std::optional<std::string> everyCharacterBytes(UINT codePage, const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t character : text) {
+        const auto byte = characterByte(codePage, character);
+        if (!byte) {
+            return std::nullopt;
+        }
+        bytes += *byte;
+    }
+    return bytes;
+}
+
+// A letter the code page lacks may still be there as a base letter and combining marks
+// (Vietnamese in 1258, pointed Hebrew in 1255), as glibc writes it: the canonical
+// decomposition, with as many marks joined to the base as the code page has a letter for.
+std::string characterBytes(UINT codePage, char32_t codePoint) {
+    if (codePoint > 0xFFFF) {
+        return "?";  // no single-byte code page has a character beyond the BMP
+    }
+    const std::wstring character(1, static_cast<wchar_t>(codePoint));
+    if (const auto byte = characterByte(codePage, character[0])) {
+        return std::string(1, *byte);
+    }
+    const std::wstring parts = normalized(NormalizationD, character);
+    for (std::size_t joined = parts.size() - 1; joined > 0; --joined) {
+        const std::wstring spelled =
+            normalized(NormalizationC, parts.substr(0, joined)) + parts.substr(joined);
+        if (auto bytes = everyCharacterBytes(codePage, spelled)) {
+            return *bytes;
+        }
+    }
+    return "?";
+}
+
+std::string utf8FromWide(const std::wstring& wide) {
+    const int length = static_cast<int>(wide.size());
+    const int needed =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), needed, nullptr, nullptr);
+    return text;
+}
+
+#else
 
 class Converter {
   public:
@@ -248,17 +320,6 @@ std::string iconvName(int codePage) {
     return "CP" + std::to_string(codePage);
 }
 
-// Without a converter, keep what is ASCII in every one of these code pages.
-std::string asciiOnly(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            c = '?';
-        }
-    }
-    return result;
-}
-
 #endif
 
 }  // namespace
@@ -290,11 +351,31 @@ CodePage::CodePage(int number) : number_(number) {}
 #ifdef _WIN32
 
 std::string CodePage::fromUtf8(std::string_view utf8) const {
-    return fromWide(static_cast<UINT>(number_), toWide(CP_UTF8, utf8));
+    const auto codePage = static_cast<UINT>(number_);
+    if (!IsValidCodePage(codePage)) {
+        return asciiOnly(wellFormedUtf8(utf8));
+    }
+    std::string bytes;
+    while (!utf8.empty()) {
+        const std::size_t length = utf8SequenceLength(utf8);
+        bytes += length == 0 ? "?" : characterBytes(codePage, decodeUtf8(utf8.substr(0, length)));
+        utf8.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return bytes;
 }
 
 std::string CodePage::toUtf8(std::string_view bytes) const {
-    return fromWide(CP_UTF8, toWide(static_cast<UINT>(number_), bytes));
+    const auto codePage = static_cast<UINT>(number_);
+    if (!IsValidCodePage(codePage)) {
+        return asciiOnly(bytes);
+    }
+    std::wstring wide;
+    for (const char byte : bytes) {
+        wide += byteCharacter(codePage, byte).value_or(L'?');
+    }
+    // A base letter and its combining mark become one letter where Unicode has it, as glibc
+    // joins them.
+    return utf8FromWide(normalized(NormalizationC, wide));
 }
 
 #else

@@ -13,18 +13,26 @@ int ansiCodePageForLocale(std::string_view localeName);
 // the one ansiCodePageForLocale picks.
 int systemAnsiCodePage(std::string_view localeName);
 
-// Converts between UTF-8 and a single-byte Windows code page. A character the code page lacks,
-// a byte the code page leaves undefined and malformed UTF-8 each become "?". Conversions never
-// throw on bad input. Where the system cannot convert at all, only ASCII passes through.
+// Converts between UTF-8 and a single-byte Windows code page, with the system's tables (iconv,
+// or Windows' own) and the same rules on every system. A character the code page lacks, each
+// byte of malformed UTF-8 and a byte the code page leaves undefined become one "?". Conversions
+// never throw on bad input. Where the system cannot convert at all, only ASCII passes through.
+//
+// The two systems' tables differ in two places: Windows defines byte 0xCA of 1255 (U+05BA),
+// glibc does not; and reading pointed Hebrew, glibc joins letter and point into a presentation
+// form (U+FB2A), which Unicode's own composition, used on Windows, leaves apart.
 class CodePage {
   public:
     explicit CodePage(int number);
 
     int number() const { return number_; }
 
-    // UTF-8 text to the code page's bytes, one byte per character.
+    // UTF-8 text to the code page's bytes, one byte per character; except that a letter the
+    // code page has only as base letter and combining marks (Vietnamese in 1258, pointed Hebrew
+    // in 1255) is written that way, a byte for each part.
     std::string fromUtf8(std::string_view utf8) const;
-    // The code page's bytes to UTF-8 text.
+    // The code page's bytes to UTF-8 text, one character per byte; except that a base letter
+    // and a combining mark after it become one letter where there is one.
     std::string toUtf8(std::string_view bytes) const;
 
   private:

@@ -2,3 +2,6 @@ target_sources(pelorin_logic PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
 )
+if(WIN32)
+    target_link_libraries(pelorin_logic PUBLIC normaliz) # NormalizeString, for the code page
+endif()

@@ -47,10 +47,19 @@ constexpr std::uint32_t kKeyCreateSubKey = 0x04;
 constexpr std::uint32_t kKeyEnumerateSubKeys = 0x08;
 constexpr std::uint32_t kKeyNotify = 0x10;
 constexpr std::uint32_t kKeyCreateLink = 0x20;
+constexpr std::uint32_t kKeyRead = 0x20019;   // query, enumerate, notify + read control
+constexpr std::uint32_t kKeyWrite = 0x20006;  // set value, create sub-key + read control
+constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+constexpr std::uint32_t kMaximumAllowed = 0x02000000;
+constexpr std::uint32_t kGenericAll = 0x10000000;
+constexpr std::uint32_t kGenericExecute = 0x20000000;
+constexpr std::uint32_t kGenericWrite = 0x40000000;
+constexpr std::uint32_t kGenericRead = 0x80000000;
 
 // Each call behaves as its advapi32 namesake: value names match without regard to case, a
 // failed open leaves *result at 0, a query without a data buffer reports the value's type and
-// size, a buffer too small gives kRegMoreData with the size needed.
+// size, a buffer too small gives kRegMoreData with the size needed, and a key opened without
+// kKeyQueryValue (or kKeySetValue) refuses queries (or writes) with kRegAccessDenied.
 class Registry {
   public:
     virtual ~Registry() = default;

@@ -70,6 +70,21 @@ std::string subKeyPath(const std::string& parent, const char* subKey) {
     return sub.empty() ? parent : parent + "\\" + std::string(sub);
 }
 
+// The rights a key handle opened with `desired` holds, the generic rights mapped as for keys.
+std::uint32_t grantedAccess(std::uint32_t desired) {
+    std::uint32_t granted = desired;
+    if ((desired & (kGenericAll | kMaximumAllowed)) != 0) {
+        granted |= kKeyAllAccess;
+    }
+    if ((desired & (kGenericRead | kGenericExecute)) != 0) {
+        granted |= kKeyRead;
+    }
+    if ((desired & kGenericWrite) != 0) {
+        granted |= kKeyWrite;
+    }
+    return granted;
+}
+
 std::string homeFromPasswordFile() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
@@ -101,38 +116,42 @@ std::unique_ptr<Registry> makeUserRegistry() {
 }
 
 FileRegistry::FileRegistry(fs::path file, FileWriter writer)
-    : file_(fs::absolute(std::move(file))), writer_(std::move(writer)) {}
+    : file_(fs::absolute(std::move(file))),
+      writer_(std::move(writer)),
+      root_{std::string(kRootName), kKeyAllAccess} {}
 
 RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t,
-                                     std::uint32_t, RegHandle* result) {
+                                     std::uint32_t samDesired, RegHandle* result) {
     if (result == nullptr) {
         return kRegInvalidParameter;
     }
     *result = kRegNoKey;
-    const auto parent = keyPath(key);
-    if (!parent) {
+    const OpenKey* parent = find(key);
+    if (parent == nullptr) {
         return kRegInvalidHandle;
     }
-    std::string path = subKeyPath(*parent, subKey);
+    std::string path = subKeyPath(parent->path, subKey);
     if (path != kRootName && !load().document.hasKey(path)) {
         return kRegNotFound;
     }
-    *result = openHandle(std::move(path));
+    *result = openHandle(std::move(path), samDesired);
     return kRegSuccess;
 }
 
+// Wine's advapi32 lets a parent handle without kKeyCreateSubKey create keys below it; so does
+// this file.
 RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::uint32_t,
-                                       const char*, std::uint32_t, std::uint32_t, const void*,
-                                       RegHandle* result, std::uint32_t* disposition) {
+                                       const char*, std::uint32_t, std::uint32_t samDesired,
+                                       const void*, RegHandle* result, std::uint32_t* disposition) {
     if (result == nullptr) {
         return kRegInvalidParameter;
     }
     *result = kRegNoKey;
-    const auto parent = keyPath(key);
-    if (!parent) {
+    const OpenKey* parent = find(key);
+    if (parent == nullptr) {
         return kRegInvalidHandle;
     }
-    std::string path = subKeyPath(*parent, subKey);
+    std::string path = subKeyPath(parent->path, subKey);
     Loaded loaded = load();
     const bool exists = path == kRootName || loaded.document.hasKey(path);
     if (!exists) {
@@ -144,21 +163,24 @@ RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::u
     if (disposition != nullptr) {
         *disposition = exists ? kRegOpenedExistingKey : kRegCreatedNewKey;
     }
-    *result = openHandle(std::move(path));
+    *result = openHandle(std::move(path), samDesired);
     return kRegSuccess;
 }
 
 RegStatus FileRegistry::RegQueryValueEx(RegHandle key, const char* valueName,
                                         std::uint32_t* reserved, std::uint32_t* type,
                                         std::uint8_t* data, std::uint32_t* dataSize) {
-    const auto path = keyPath(key);
-    if (!path) {
+    const OpenKey* open = find(key);
+    if (open == nullptr) {
         return kRegInvalidHandle;
+    }
+    if ((open->access & kKeyQueryValue) == 0) {
+        return kRegAccessDenied;
     }
     if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) {
         return kRegInvalidParameter;
     }
-    const auto value = load().document.value(*path, valueName != nullptr ? valueName : "");
+    const auto value = load().document.value(open->path, valueName != nullptr ? valueName : "");
     if (!value) {
         return kRegNotFound;
     }
@@ -184,9 +206,13 @@ RegStatus FileRegistry::RegQueryValueEx(RegHandle key, const char* valueName,
 RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std::uint32_t,
                                       std::uint32_t type, const std::uint8_t* data,
                                       std::uint32_t dataSize) {
-    const auto path = keyPath(key);
-    if (!path) {
+    const OpenKey* open = find(key);
+    if (open == nullptr) {
         return kRegInvalidHandle;
+    }
+    if ((open->access & kKeySetValue) == 0) {
+        recordFailure(std::generic_category().message(EACCES));
+        return kRegAccessDenied;
     }
     if (data == nullptr && dataSize != 0) {
         return kRegInvalidParameter;
@@ -196,7 +222,7 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
         value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
     }
     Loaded loaded = load();
-    if (!loaded.document.setValue(*path, valueName != nullptr ? valueName : "", value)) {
+    if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
         recordFailure("a line break cannot be stored in this file");
         return kRegInvalidParameter;
     }
@@ -241,17 +267,17 @@ void FileRegistry::recordFailure(const std::string& reason) {
     }
 }
 
-std::optional<std::string> FileRegistry::keyPath(RegHandle key) const {
+const FileRegistry::OpenKey* FileRegistry::find(RegHandle key) const {
     if (key == kHkeyCurrentUser) {
-        return std::string(kRootName);
+        return &root_;
     }
     const auto found = keys_.find(key);
-    return found != keys_.end() ? std::optional(found->second) : std::nullopt;
+    return found != keys_.end() ? &found->second : nullptr;
 }
 
-RegHandle FileRegistry::openHandle(std::string path) {
+RegHandle FileRegistry::openHandle(std::string path, std::uint32_t samDesired) {
     const RegHandle handle = nextHandle_;
     nextHandle_ += 4;
-    keys_.emplace(handle, std::move(path));
+    keys_.emplace(handle, OpenKey{std::move(path), grantedAccess(samDesired)});
     return handle;
 }

@@ -40,16 +40,21 @@ class FileRegistry : public Registry {
 
   private:
     struct Loaded;
+    struct OpenKey {
+        std::string path;
+        std::uint32_t access = 0;  // the rights the handle holds
+    };
 
     Loaded load() const;
     bool save(const Loaded& loaded);
     void recordFailure(const std::string& reason);
-    std::optional<std::string> keyPath(RegHandle key) const;
-    RegHandle openHandle(std::string path);
+    const OpenKey* find(RegHandle key) const;
+    RegHandle openHandle(std::string path, std::uint32_t samDesired);
 
     std::filesystem::path file_;
     FileWriter writer_;
-    std::map<RegHandle, std::string> keys_;
+    OpenKey root_;
+    std::map<RegHandle, OpenKey> keys_;
     RegHandle nextHandle_ = 0x100;
     std::optional<std::string> writeFailure_;
 };

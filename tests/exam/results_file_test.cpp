@@ -396,10 +396,19 @@ class ResultsFileFailureTest : public testing::Test {
     TempDir dir_;
 };
 
+// Windows calls a path through a plain file missing, and a folder a file it may not open.
+#ifdef _WIN32
+constexpr std::errc kPathThroughAPlainFile = std::errc::no_such_file_or_directory;
+constexpr std::errc kFolderOpenedAsAFile = std::errc::permission_denied;
+#else
+constexpr std::errc kPathThroughAPlainFile = std::errc::not_a_directory;
+constexpr std::errc kFolderOpenedAsAFile = std::errc::is_a_directory;
+#endif
+
 // Stands for a folder nobody may write in: even root cannot create a file below a plain file.
 TEST_F(ResultsFileFailureTest, FolderThatIsAPlainFile) {
     dir_.write("plain", "not a folder");
-    expectBothFail(dir_ / "plain" / "tkLib.dll", std::errc::not_a_directory);
+    expectBothFail(dir_ / "plain" / "tkLib.dll", kPathThroughAPlainFile);
     EXPECT_EQ(dir_.read("plain"), "not a folder");
 }
 
@@ -410,7 +419,7 @@ TEST_F(ResultsFileFailureTest, FolderThatDoesNotExist) {
 
 TEST_F(ResultsFileFailureTest, ResultsFileThatIsAFolder) {
     fs::create_directory(dir_ / "tkLib.dll");
-    expectBothFail(dir_ / "tkLib.dll", std::errc::is_a_directory);
+    expectBothFail(dir_ / "tkLib.dll", kFolderOpenedAsAFile);
     EXPECT_TRUE(fs::is_directory(dir_ / "tkLib.dll"));
 }
 

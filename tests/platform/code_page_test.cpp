@@ -76,16 +76,15 @@ TEST_P(CodePageLossTest, MissingAndMalformedCharactersBecomeQuestionMarks) {
     EXPECT_EQ(CodePage(GetParam().codePage).fromUtf8(GetParam().utf8), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CodePageLossTest,
-                         testing::Values(LossyCase{1252, "Пётр", "????"},
-                                         LossyCase{1251, "José", "Jos?"},
-                                         LossyCase{1252, "a😀b", "a?b"},
-                                         LossyCase{1251, "Ян 日本", "\xDF\xED ??"},
-                                         LossyCase{1252,
-                                                   "a\xFF"
-                                                   "b",
-                                                   "a?b"},
-                                         LossyCase{1252, "ok\xD0", "ok?"}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CodePageLossTest,
+    testing::Values(LossyCase{1252, "Пётр", "????"}, LossyCase{1251, "José", "Jos?"},
+                    LossyCase{1252, "a😀b", "a?b"}, LossyCase{1251, "Ян 日本", "\xDF\xED ??"},
+                    LossyCase{1252,
+                              "a\xFF"
+                              "b",
+                              "a?b"},
+                    LossyCase{1252, "ok\xD0", "ok?"}, LossyCase{1252, "x\xE2\x82y", "x??y"}));
 
 // Every byte a code page defines survives the trip to UTF-8 and back.
 class CodePageBytesTest : public testing::TestWithParam<int> {};
@@ -110,9 +109,8 @@ INSTANTIATE_TEST_SUITE_P(CodePages, CodePageBytesTest,
                          testing::Values(874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257,
                                          1258));
 
-#ifndef _WIN32
 // glibc spells a Vietnamese letter the code page lacks as base letter + tone mark, and joins
-// them again on the way back.
+// them again on the way back; the program does the same on Windows.
 TEST(CodePageTest, VietnameseLettersSplitIntoBaseAndToneMark) {
     const CodePage codePage(1258);
     const std::string bytes = codePage.fromUtf8("Nguyễn");
@@ -124,6 +122,101 @@ TEST(CodePageTest, UndefinedBytesReadAsQuestionMarks) {
     EXPECT_EQ(CodePage(1252).toUtf8("a\x81z"), "a?z");
     EXPECT_EQ(CodePage(1251).toUtf8("\x98"), "?");
 }
+
+struct SpelledCase {
+    const char* label;
+    int codePage;
+    std::string utf8;
+    std::string bytes;
+};
+
+class CodePageSpellingTest : public testing::TestWithParam<SpelledCase> {};
+
+TEST_P(CodePageSpellingTest, LetterTheCodePageLacksIsWrittenAsBaseAndMarksWhereItCan) {
+    EXPECT_EQ(CodePage(GetParam().codePage).fromUtf8(GetParam().utf8), GetParam().bytes);
+}
+
+// The base keeps as many marks as the code page has a letter for; a mark the code page lacks
+// leaves the letter to "?", and a loose mark stays loose.
+const SpelledCase kSpelledCases[] = {
+    {"VietnameseTwoMarks", 1258, "Ằ ẫ", "\xC3\xCC \xE2\xDE"},
+    {"VietnameseDotBelow", 1258, "ạ", "a\xF2"},
+    {"LetterOfTheCodePage", 1258, "À", "\xC0"},
+    {"OtherLatinLetter", 1258, "ǹ", "n\xCC"},
+    {"HebrewPresentationForm", 1255, "\uFB2A", "\xF9\xD1"},
+    {"HebrewLetterAndPoint", 1255, "\u05E9\u05C1", "\xF9\xD1"},
+    {"MarkTheCodePageLacks", 1252, "ǎ", "?"},
+    {"LooseMarkAfterLetter", 1252, "e\u0301", "e?"},
+    {"SignThatIsALetterElsewhere", 1252, "\u212B", "?"},
+};
+
+std::string spelledLabel(const testing::TestParamInfo<SpelledCase>& test) {
+    return test.param.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, CodePageSpellingTest, testing::ValuesIn(kSpelledCases),
+                         spelledLabel);
+
+struct UndefinedCase {
+    int codePage;
+    std::string undefined;  // every byte from 0x80 up that the code page leaves undefined
+};
+
+class CodePageUndefinedBytesTest : public testing::TestWithParam<UndefinedCase> {};
+
+TEST_P(CodePageUndefinedBytesTest, OnlyUndefinedBytesReadAsQuestionMarks) {
+    const CodePage codePage(GetParam().codePage);
+    for (int value = 0x80; value <= 0xFF; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool undefined = GetParam().undefined.find(byte) != std::string::npos;
+        EXPECT_EQ(codePage.toUtf8(std::string(1, byte)) == "?", undefined) << "byte " << value;
+    }
+}
+
+// Windows has U+05BA at 0xCA of 1255; glibc's table does not.
+#ifdef _WIN32
+constexpr char kUndefinedIn1255[] =
+    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F"
+    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
+#else
+constexpr char kUndefinedIn1255[] =
+    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA"
+    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
 #endif
+
+const UndefinedCase kUndefinedCases[] = {
+    {874,
+     "\x81\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x98\x99"
+     "\x9A\x9B\x9C\x9D\x9E\x9F\xDB\xDC\xDD\xDE\xFC\xFD\xFE\xFF"},
+    {1250, "\x81\x83\x88\x90\x98"},
+    {1251, "\x98"},
+    {1252, "\x81\x8D\x8F\x90\x9D"},
+    {1253, "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"},
+    {1254, "\x81\x8D\x8E\x8F\x90\x9D\x9E"},
+    {1255, kUndefinedIn1255},
+    {1256, ""},
+    {1257, "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F\xA1\xA5"},
+    {1258, "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E"},
+};
+
+std::string codePageLabel(const testing::TestParamInfo<UndefinedCase>& test) {
+    return "CP" + std::to_string(test.param.codePage);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, CodePageUndefinedBytesTest, testing::ValuesIn(kUndefinedCases),
+                         codePageLabel);
+
+// glibc joins a pointed Hebrew letter into its presentation form; Unicode's composition, used on
+// Windows, keeps letter and point apart. Either way the bytes come back the same.
+TEST(CodePageTest, PointedHebrewLetterReadsBackAsTheSystemJoinsIt) {
+    const CodePage codePage(1255);
+#ifdef _WIN32
+    const std::string text = "\u05E9\u05C1";
+#else
+    const std::string text = "\uFB2A";
+#endif
+    EXPECT_EQ(codePage.toUtf8("\xF9\xD1"), text);
+    EXPECT_EQ(codePage.fromUtf8(text), "\xF9\xD1");
+}
 
 }  // namespace

@@ -1,3 +1,4 @@
-if(NOT WIN32)
-    target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/registry_test.cpp)
-endif()
+target_sources(pelorin_logic_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/registry_backends.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/registry_test.cpp
+)

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -10,8 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry_backends.h"
+
+#ifndef _WIN32
 #include "platform/registry_file.h"
 #include "support/temp_dir.h"
+#endif
 
 namespace {
 
@@ -23,24 +28,6 @@ constexpr char kHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
 constexpr char kSection[] = "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n";
 constexpr char kKeyPath[] = "software\\Pelorin";
 constexpr std::uint32_t kAccess = 0x3F;
-
-std::string withSection(const std::string& lines) {
-    return kHeader + std::string(kSection) + lines;
-}
-
-std::string utf16Le(std::u16string_view text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-template <typename Case>
-std::string labelOf(const ::testing::TestParamInfo<Case>& test) {
-    return test.param.label;
-}
 
 struct Queried {
     RegStatus status = -100;
@@ -69,16 +56,280 @@ RegStatus setValue(Registry& registry, RegHandle key, const char* name, std::uin
                                   static_cast<std::uint32_t>(bytes.size()));
 }
 
-RegHandle openKey(Registry& registry, const char* path = kKeyPath) {
+RegHandle openKey(Registry& registry, const std::string& path = kKeyPath,
+                  std::uint32_t access = kAccess) {
     RegHandle key = kRegNoKey;
-    registry.RegOpenKeyEx(kHkeyCurrentUser, path, 0, kAccess, &key);
+    registry.RegOpenKeyEx(kHkeyCurrentUser, path.c_str(), 0, access, &key);
     return key;
 }
 
 RegStatus createKey(Registry& registry, RegHandle& key, std::uint32_t& disposition,
-                    const char* path = kKeyPath) {
-    return registry.RegCreateKeyEx(kHkeyCurrentUser, path, 0, nullptr, kRegOptionNonVolatile,
-                                   kAccess, nullptr, &key, &disposition);
+                    const std::string& path = kKeyPath, std::uint32_t access = kAccess) {
+    return registry.RegCreateKeyEx(kHkeyCurrentUser, path.c_str(), 0, nullptr,
+                                   kRegOptionNonVolatile, access, nullptr, &key, &disposition);
+}
+
+RegHandle createdKey(Registry& registry, const std::string& path) {
+    RegHandle key = kRegNoKey;
+    std::uint32_t disposition = 0;
+    createKey(registry, key, disposition, path);
+    return key;
+}
+
+std::string upperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    return text;
+}
+
+template <typename Case>
+std::string labelOf(const ::testing::TestParamInfo<Case>& test) {
+    return test.param.label;
+}
+
+// ---- Every backend: the calls behave as advapi32's ------------------------------------------
+
+using RegistryTest = RegistryBackendTest;
+
+TEST_P(RegistryTest, MissingKeyIsNotFoundUntilCreated) {
+    const std::string path = store.keyPath();
+    RegHandle key = 99;
+    EXPECT_EQ(registry.RegOpenKeyEx(kHkeyCurrentUser, path.c_str(), 0, kAccess, &key),
+              kRegNotFound);
+    EXPECT_EQ(key, kRegNoKey);
+
+    std::uint32_t disposition = 0;
+    ASSERT_EQ(createKey(registry, key, disposition, path), kRegSuccess);
+    EXPECT_NE(key, kRegNoKey);
+    EXPECT_EQ(disposition, kRegCreatedNewKey);
+    EXPECT_EQ(registry.RegCloseKey(key), kRegSuccess);
+
+    ASSERT_EQ(createKey(registry, key, disposition, upperCase(path)), kRegSuccess);
+    EXPECT_EQ(disposition, kRegOpenedExistingKey);
+    EXPECT_NE(openKey(registry, path), kRegNoKey);
+}
+
+struct OpenCase {
+    const char* label;
+    const char* path;  // below the test's key
+    RegStatus status;
+};
+
+using RegistryOpenTest = RegistryBackendCaseTest<OpenCase>;
+
+TEST_P(RegistryOpenTest, KeyExistsOnceItOrASubKeyIsCreated) {
+    createdKey(registry, store.keyPath() + "\\Pelorin");
+    createdKey(registry, store.keyPath() + "\\Other\\Deep");
+    const std::string below = testCase().path;
+    const std::string path = store.keyPath() + (below.empty() ? "" : "\\" + below);
+    RegHandle key = 99;
+    EXPECT_EQ(registry.RegOpenKeyEx(kHkeyCurrentUser, path.c_str(), 0, kAccess, &key),
+              testCase().status);
+    EXPECT_EQ(key == kRegNoKey, testCase().status != kRegSuccess);
+}
+
+const OpenCase kOpenCases[] = {
+    {"Key", "Pelorin", kRegSuccess},
+    {"KeyInOtherCase", "PELORIN", kRegSuccess},
+    {"TrailingBackslash", "Pelorin\\", kRegSuccess},
+    {"ParentOfACreatedKey", "other", kRegSuccess},
+    {"TestKeyItself", "", kRegSuccess},
+    {"NamePrefix", "Pel", kRegNotFound},
+    {"BelowADeepestKey", "Other\\Deep\\More", kRegNotFound},
+    {"SubKeyNameAlone", "Deep", kRegNotFound},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, RegistryOpenTest, onEveryBackend(kOpenCases),
+                         backendCaseLabel<OpenCase>);
+
+struct ValueCase {
+    const char* label;
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+    const char* readName;
+    std::string bytes;  // read back
+};
+
+using RegistryValueTest = RegistryBackendCaseTest<ValueCase>;
+
+TEST_P(RegistryValueTest, ValueWrittenReadsBackUnderAnyCaseOfItsName) {
+    const ValueCase& c = testCase();
+    const RegHandle key = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, key, c.name, c.type, c.data), kRegSuccess);
+
+    const RegHandle other = openKey(registry, store.keyPath());
+    const Queried back = query(registry, other, c.readName);
+    EXPECT_EQ(back.status, kRegSuccess);
+    EXPECT_EQ(back.type, c.type);
+    EXPECT_EQ(back.bytes, c.bytes);
+    EXPECT_EQ(registry.takeWriteFailure(), std::nullopt);
+}
+
+const ValueCase kValueCases[] = {
+    // The store counts a NUL after text written without one.
+    {"Text", "Learn_Time", kRegSz, "3", "LEARN_time", "3\0"s},
+    {"TextWithItsNul", "Learn_Time", kRegSz, "3\0"s, "learn_time", "3\0"s},
+    {"TextWithQuoteAndBackslash", "Pa\"th", kRegSz, "c:\\dir \"x\"", "pA\"TH", "c:\\dir \"x\"\0"s},
+    {"DefaultValue", "", kRegSz, "d", "", "d\0"s},
+    {"Dword", "Exam_min", kRegDword, "\x2c\x01\0\0"s, "exam_MIN", "\x2c\x01\0\0"s},
+    {"OddSizedDword", "x", kRegDword, "\x2a\0"s, "X", "\x2a\0"s},
+    {"Binary", "x", kRegBinary, "\x01\xff"s, "x", "\x01\xff"s},
+    {"EmptyBinary", "x", kRegBinary, "", "x", ""},
+    {"MultiString", "x", kRegMultiSz, "A\0B\0\0"s, "x", "A\0B\0\0"s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, RegistryValueTest, onEveryBackend(kValueCases),
+                         backendCaseLabel<ValueCase>);
+
+TEST_P(RegistryTest, EmptyTextReadsAsNoCharacters) {
+    const RegHandle key = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, key, "x", kRegSz, ""), kRegSuccess);
+    const Queried back = query(registry, key, "x");
+    EXPECT_EQ(back.status, kRegSuccess);
+    EXPECT_EQ(back.type, kRegSz);
+    // The file cannot tell "" stored with a NUL from "" stored without; it always has the NUL.
+    EXPECT_EQ(back.bytes, GetParam() == RegistryBackend::File ? "\0"s : ""s);
+}
+
+TEST_P(RegistryTest, RewriteUnderAnotherCaseReplacesTheValue) {
+    const RegHandle key = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, key, "learn_time", kRegSz, "5"), kRegSuccess);
+    ASSERT_EQ(setValue(registry, key, "Exam_min", kRegSz, "1"), kRegSuccess);
+    ASSERT_EQ(setValue(registry, key, "Learn_Time", kRegDword, "\x0a\0\0\0"s), kRegSuccess);
+    const Queried back = query(registry, key, "LEARN_TIME");
+    EXPECT_EQ(back.type, kRegDword);
+    EXPECT_EQ(back.bytes, "\x0a\0\0\0"s);
+    EXPECT_EQ(query(registry, key, "exam_min").bytes, "1\0"s);
+}
+
+TEST_P(RegistryTest, QueryReportsSizeThenFillsABufferOfThatSize) {
+    const RegHandle key = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, key, "Exam_min", kRegSz, "300"), kRegSuccess);
+    std::uint32_t type = kRegNone;
+    std::uint32_t size = 0;
+    ASSERT_EQ(registry.RegQueryValueEx(key, "EXAM_MIN", nullptr, &type, nullptr, &size),
+              kRegSuccess);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(size, 4u);
+
+    std::array<std::uint8_t, 8> buffer = {};
+    buffer.fill(0xEE);
+    size = 3;
+    EXPECT_EQ(registry.RegQueryValueEx(key, "exam_min", nullptr, nullptr, buffer.data(), &size),
+              kRegMoreData);
+    EXPECT_EQ(size, 4u);
+    size = static_cast<std::uint32_t>(buffer.size());
+    EXPECT_EQ(registry.RegQueryValueEx(key, "exam_min", nullptr, nullptr, buffer.data(), &size),
+              kRegSuccess);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 5), "300\0\xEE"s);
+}
+
+TEST_P(RegistryTest, MissingValueIsNotFound) {
+    const RegHandle key = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, key, "y", kRegSz, "1"), kRegSuccess);
+    std::uint32_t type = 77;
+    std::uint32_t size = 77;
+    EXPECT_EQ(registry.RegQueryValueEx(key, "x", nullptr, &type, nullptr, &size), kRegNotFound);
+}
+
+TEST_P(RegistryTest, NoKeyAndClosedKeysAreRefused) {
+    const RegHandle created = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, created, "x", kRegSz, "1"), kRegSuccess);
+    const RegHandle closed = openKey(registry, store.keyPath());
+    ASSERT_NE(closed, kRegNoKey);
+    ASSERT_EQ(registry.RegCloseKey(closed), kRegSuccess);
+    for (const RegHandle key : {kRegNoKey, closed}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(query(registry, key, "x").status, kRegInvalidHandle);
+        EXPECT_EQ(setValue(registry, key, "x", kRegSz, "2"), kRegInvalidHandle);
+        EXPECT_EQ(registry.RegCloseKey(key), kRegInvalidHandle);
+    }
+    EXPECT_EQ(query(registry, created, "x").bytes, "1\0"s);
+}
+
+TEST_P(RegistryTest, OpenKeySeesWritesOfAnotherRegistry) {
+    registry.RegCloseKey(createdKey(registry, store.keyPath()));
+    const auto other = store.another();
+    const RegHandle key = openKey(registry, store.keyPath());
+    const RegHandle otherKey = openKey(*other, store.keyPath());
+    ASSERT_EQ(setValue(*other, otherKey, "Test_Number", kRegSz, "7"), kRegSuccess);
+    EXPECT_EQ(query(registry, key, "test_number").bytes, "7\0"s);
+    ASSERT_EQ(setValue(registry, key, "Exam_min", kRegSz, "5"), kRegSuccess);
+    EXPECT_EQ(query(*other, otherKey, "test_number").bytes, "7\0"s);
+    EXPECT_EQ(query(*other, otherKey, "exam_min").bytes, "5\0"s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegistryTest, ::testing::ValuesIn(registryBackends()),
+                         backendLabel);
+
+struct AccessCase {
+    const char* label;
+    std::uint32_t access;
+    bool mayQuery;
+    bool maySet;
+};
+
+using RegistryAccessTest = RegistryBackendCaseTest<AccessCase>;
+
+// A key opened (or created) for some rights refuses the others, whatever the user may do.
+TEST_P(RegistryAccessTest, HandleAllowsOnlyTheRightsItWasOpenedFor) {
+    const AccessCase& c = testCase();
+    const RegHandle full = createdKey(registry, store.keyPath());
+    ASSERT_EQ(setValue(registry, full, "x", kRegSz, "1"), kRegSuccess);
+    const RegHandle opened = openKey(registry, store.keyPath(), c.access);
+    RegHandle created = kRegNoKey;
+    std::uint32_t disposition = 0;
+    ASSERT_EQ(createKey(registry, created, disposition, store.keyPath(), c.access), kRegSuccess);
+
+    for (const RegHandle key : {opened, created}) {
+        SCOPED_TRACE(key == opened ? "opened" : "created");
+        ASSERT_NE(key, kRegNoKey);
+        EXPECT_EQ(query(registry, key, "x").status, c.mayQuery ? kRegSuccess : kRegAccessDenied);
+        EXPECT_EQ(setValue(registry, key, "y", kRegSz, "2"),
+                  c.maySet ? kRegSuccess : kRegAccessDenied);
+        EXPECT_EQ(registry.takeWriteFailure().has_value(), !c.maySet);
+    }
+    EXPECT_EQ(query(registry, full, "y").status, c.maySet ? kRegSuccess : kRegNotFound);
+    EXPECT_EQ(query(registry, full, "x").bytes, "1\0"s);
+}
+
+const AccessCase kAccessCases[] = {
+    {"Nothing", 0, false, false},
+    {"QueryValue", kKeyQueryValue, true, false},
+    {"SetValue", kKeySetValue, false, true},
+    {"CreateSubKey", kKeyCreateSubKey, false, false},
+    {"SettingsMask", 0x3F, true, true},
+    {"KeyRead", kKeyRead, true, false},
+    {"KeyWrite", kKeyWrite, false, true},
+    {"KeyAllAccess", kKeyAllAccess, true, true},
+    {"GenericRead", kGenericRead, true, false},
+    {"GenericExecute", kGenericExecute, true, false},
+    {"GenericWrite", kGenericWrite, false, true},
+    {"GenericAll", kGenericAll, true, true},
+    {"MaximumAllowed", kMaximumAllowed, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Masks, RegistryAccessTest, onEveryBackend(kAccessCases),
+                         backendCaseLabel<AccessCase>);
+
+// ---- The file backend: the file itself ------------------------------------------------------
+
+#ifndef _WIN32
+
+std::string withSection(const std::string& lines) {
+    return kHeader + std::string(kSection) + lines;
+}
+
+std::string utf16Le(std::u16string_view text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
 }
 
 class FileRegistryTest : public ::testing::Test {
@@ -130,13 +381,13 @@ TEST_F(FileRegistryTest, GarbageFileHasNoValuesAndKeepsItsBytesWhenWritten) {
     EXPECT_EQ(query(registry, key, "learn_time").bytes, "3\0"s);
 }
 
-struct OpenCase {
+struct SectionCase {
     const char* path;
     RegStatus status;
 };
 
 class FileRegistryOpenTest : public FileRegistryTest,
-                             public ::testing::WithParamInterface<OpenCase> {};
+                             public ::testing::WithParamInterface<SectionCase> {};
 
 TEST_P(FileRegistryOpenTest, KeyExistsWhenItOrASubKeyHasASection) {
     writeFile(kHeader + "[HKEY_CURRENT_USER\\Software\\Pelorin]\r\n\r\n"s +
@@ -147,7 +398,7 @@ TEST_P(FileRegistryOpenTest, KeyExistsWhenItOrASubKeyHasASection) {
     EXPECT_EQ(key == kRegNoKey, GetParam().status != kRegSuccess);
 }
 
-const OpenCase kOpenCases[] = {
+const SectionCase kSectionCases[] = {
     {"software\\Pelorin", kRegSuccess},
     {"SOFTWARE\\PELORIN", kRegSuccess},
     {"software\\other", kRegSuccess},
@@ -158,7 +409,7 @@ const OpenCase kOpenCases[] = {
     {"Pelorin", kRegNotFound},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileRegistryOpenTest, ::testing::ValuesIn(kOpenCases));
+INSTANTIATE_TEST_SUITE_P(Paths, FileRegistryOpenTest, ::testing::ValuesIn(kSectionCases));
 
 struct ReadCase {
     const char* label;
@@ -368,56 +619,6 @@ const WriteCase kWriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, FileRegistryWriteTest, ::testing::ValuesIn(kWriteCases),
                          labelOf<WriteCase>);
 
-TEST_F(FileRegistryTest, QueryReportsSizeThenFillsABufferOfThatSize) {
-    writeFile(withSection("\"Exam_min\"=\"300\"\r\n"));
-    const RegHandle key = openKey(registry);
-    std::uint32_t type = kRegNone;
-    std::uint32_t size = 0;
-    ASSERT_EQ(registry.RegQueryValueEx(key, "EXAM_MIN", nullptr, &type, nullptr, &size),
-              kRegSuccess);
-    EXPECT_EQ(type, kRegSz);
-    EXPECT_EQ(size, 4u);
-
-    std::array<std::uint8_t, 8> buffer = {};
-    buffer.fill(0xEE);
-    size = 3;
-    EXPECT_EQ(registry.RegQueryValueEx(key, "exam_min", nullptr, nullptr, buffer.data(), &size),
-              kRegMoreData);
-    EXPECT_EQ(size, 4u);
-    size = static_cast<std::uint32_t>(buffer.size());
-    EXPECT_EQ(registry.RegQueryValueEx(key, "exam_min", nullptr, nullptr, buffer.data(), &size),
-              kRegSuccess);
-    EXPECT_EQ(size, 4u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 5), "300\0\xEE"s);
-}
-
-TEST_F(FileRegistryTest, NoKeyAndClosedKeysAreRefused) {
-    const std::string before = withSection("\"x\"=\"1\"\r\n");
-    writeFile(before);
-    const RegHandle closed = openKey(registry);
-    ASSERT_NE(closed, kRegNoKey);
-    ASSERT_EQ(registry.RegCloseKey(closed), kRegSuccess);
-    for (const RegHandle key : {kRegNoKey, closed}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(query(registry, key, "x").status, kRegInvalidHandle);
-        EXPECT_EQ(setValue(registry, key, "x", kRegSz, "2"), kRegInvalidHandle);
-        EXPECT_EQ(registry.RegCloseKey(key), kRegInvalidHandle);
-    }
-    EXPECT_EQ(fileBytes(), before);
-}
-
-TEST_F(FileRegistryTest, OpenKeySeesWritesOfAnotherRegistry) {
-    writeFile(withSection(""));
-    FileRegistry other(file);
-    const RegHandle key = openKey(registry);
-    const RegHandle otherKey = openKey(other);
-    ASSERT_EQ(setValue(other, otherKey, "Test_Number", kRegSz, "7"), kRegSuccess);
-    EXPECT_EQ(query(registry, key, "test_number").bytes, "7\0"s);
-    ASSERT_EQ(setValue(registry, key, "Exam_min", kRegSz, "5"), kRegSuccess);
-    EXPECT_EQ(query(other, otherKey, "test_number").bytes, "7\0"s);
-    EXPECT_EQ(query(other, otherKey, "exam_min").bytes, "5\0"s);
-}
-
 TEST_F(FileRegistryTest, TextWithLineBreakIsRefusedAndReported) {
     const std::string before = withSection("\"x\"=\"1\"\r\n");
     writeFile(before);
@@ -526,5 +727,7 @@ TEST(UserRegistryTest, LivesUnderXdgConfigHome) {
     ASSERT_EQ(createKey(*registry, key, disposition), kRegSuccess);
     EXPECT_EQ(dir.read("Pelorin/user.reg"), withSection(""));
 }
+
+#endif  // _WIN32
 
 }  // namespace

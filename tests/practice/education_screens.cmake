@@ -1,3 +1,6 @@
+if(NOT TARGET pelorin_screen_tests)
+    return()
+endif()
 target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/education_screen_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hint_window_test.cpp

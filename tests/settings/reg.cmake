@@ -1,3 +1,1 @@
-if(NOT WIN32)
-    target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/reg_test.cpp)
-endif()
+target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/reg_test.cpp)

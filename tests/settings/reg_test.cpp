@@ -7,8 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry_backends.h"
+
+#ifndef _WIN32
 #include "platform/registry_file.h"
 #include "support/temp_dir.h"
+#endif
 
 namespace {
 
@@ -24,7 +28,133 @@ std::string labelOf(const ::testing::TestParamInfo<Case>& test) {
     return test.param.label;
 }
 
-class RegTest : public ::testing::Test {
+struct Setting {
+    const char* writtenName;
+    std::int32_t value;
+    const char* readName;
+};
+
+const Setting kSettings[] = {{"Learn_Time", 10, "Learn_time"},
+                             {"Test_Number", 7, "test_number"},
+                             {"Test_DontAsk", 1, "test_dontask"},
+                             {"Exam_min", 300, "exam_min"},
+                             {"Animat_OFF", 0, "animat_off"}};
+
+// As the Options screen's OK saves them.
+void saveSettings(Registry& registry, const std::string& keyPath) {
+    reg::CreateKey(registry, kHkeyCurrentUser, keyPath);
+    for (const Setting& setting : kSettings) {
+        reg::WriteKeyValue(registry, kHkeyCurrentUser, keyPath, setting.writtenName, setting.value);
+    }
+}
+
+RegStatus storeValue(Registry& registry, const std::string& keyPath, const char* name,
+                     std::uint32_t type, std::string_view bytes) {
+    RegHandle key = kRegNoKey;
+    registry.RegCreateKeyEx(kHkeyCurrentUser, keyPath.c_str(), 0, nullptr, kRegOptionNonVolatile,
+                            0x3F, nullptr, &key, nullptr);
+    const RegStatus status = registry.RegSetValueEx(
+        key, name, 0, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+        static_cast<std::uint32_t>(bytes.size()));
+    registry.RegCloseKey(key);
+    return status;
+}
+
+bool keyExists(Registry& registry, const std::string& keyPath) {
+    RegHandle key = kRegNoKey;
+    const RegStatus status =
+        registry.RegOpenKeyEx(kHkeyCurrentUser, keyPath.c_str(), 0, 0x3F, &key);
+    registry.RegCloseKey(key);
+    return status == kRegSuccess;
+}
+
+// ---- Every backend ---------------------------------------------------------------------------
+
+using RegTest = RegistryBackendTest;
+
+TEST_P(RegTest, FiveSettingsComeBackUnderTheirReadNames) {
+    saveSettings(registry, store.keyPath());
+    for (const Setting& setting : kSettings) {
+        EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), setting.readName),
+                  RegValue(std::to_string(setting.value)))
+            << setting.readName;
+    }
+    EXPECT_EQ(registry.takeWriteFailure(), std::nullopt);
+}
+
+TEST_P(RegTest, RewriteReplacesTheValueStoredUnderAnotherCase) {
+    ASSERT_EQ(storeValue(registry, store.keyPath(), "learn_time", kRegSz, "5"), kRegSuccess);
+    ASSERT_EQ(storeValue(registry, store.keyPath(), "exam_min", kRegSz, "1"), kRegSuccess);
+    reg::CreateKey(registry, kHkeyCurrentUser, store.keyPath());
+    reg::WriteKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "Learn_Time", -3);
+    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "LEARN_TIME"),
+              RegValue("-3"s));
+    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "Exam_Min"),
+              RegValue("1"s));
+}
+
+TEST_P(RegTest, MissingKeyReadsEmptyAndWritesNothing) {
+    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "learn_time"),
+              RegValue());
+    reg::WriteKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "Learn_Time", 3);
+    EXPECT_FALSE(keyExists(registry, store.keyPath()));
+    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "learn_time"),
+              RegValue());
+}
+
+TEST_P(RegTest, ReadOnNoKeyIsEmpty) {
+    RegValue value = 42;
+    EXPECT_EQ(reg::ReadOpenValue(registry, kRegNoKey, "exam_min", value), kRegInvalidHandle);
+    EXPECT_EQ(value, RegValue());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegTest, ::testing::ValuesIn(registryBackends()), backendLabel);
+
+struct StoredCase {
+    const char* label;
+    const char* name;
+    std::uint32_t type;
+    std::string bytes;
+    RegStatus status;
+    RegValue value;
+};
+
+using RegReadTest = RegistryBackendCaseTest<StoredCase>;
+
+TEST_P(RegReadTest, ReadsTextAndNumbersOnly) {
+    const StoredCase& c = testCase();
+    ASSERT_EQ(storeValue(registry, store.keyPath(), c.name, c.type, c.bytes), kRegSuccess);
+    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, store.keyPath(), "exam_min"), c.value);
+
+    RegHandle key = kRegNoKey;
+    ASSERT_EQ(registry.RegOpenKeyEx(kHkeyCurrentUser, store.keyPath().c_str(), 0, 0x3F, &key),
+              kRegSuccess);
+    RegValue value = "stale"s;
+    EXPECT_EQ(reg::ReadOpenValue(registry, key, "EXAM_MIN", value), c.status);
+    EXPECT_EQ(value, c.value);
+    registry.RegCloseKey(key);
+}
+
+const StoredCase kStoredCases[] = {
+    {"Text", "Exam_min", kRegSz, "300", kRegSuccess, "300"s},
+    {"TextWithItsNul", "Exam_min", kRegSz, "300\0"s, kRegSuccess, "300"s},
+    {"EmptyText", "Exam_min", kRegSz, "", kRegSuccess, ""s},
+    {"TextWithBackslashAndQuote", "Exam_min", kRegSz, "a\\b\"c", kRegSuccess, "a\\b\"c"s},
+    {"Dword", "Exam_min", kRegDword, "\x05\0\0\0"s, kRegSuccess, 5},
+    {"NegativeDword", "Exam_min", kRegDword, "\xff\xff\xff\xff"s, kRegSuccess, -1},
+    {"ExpandString", "Exam_min", kRegExpandSz, "3\0"s, -1, {}},
+    {"Binary", "Exam_min", kRegBinary, "\x05\0\0\0"s, -1, {}},
+    {"Missing", "Learn_Time", kRegSz, "3", kRegNotFound, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, RegReadTest, onEveryBackend(kStoredCases),
+                         backendCaseLabel<StoredCase>);
+
+// ---- The file backend: what the file holds ---------------------------------------------------
+
+#ifndef _WIN32
+
+class RegFileTest : public ::testing::Test {
   protected:
     void writeFile(std::string_view bytes) const { dir.write("user.reg", bytes); }
     std::string fileBytes() const { return dir.read("user.reg"); }
@@ -33,93 +163,39 @@ class RegTest : public ::testing::Test {
     FileRegistry registry{dir / "user.reg"};
 };
 
-TEST_F(RegTest, FiveSettingsComeBackUnderTheirReadNames) {
-    struct Setting {
-        const char* writtenName;
-        std::int32_t value;
-        const char* readName;
-    };
-    const Setting settings[] = {{"Learn_Time", 10, "Learn_time"},
-                                {"Test_Number", 7, "test_number"},
-                                {"Test_DontAsk", 1, "test_dontask"},
-                                {"Exam_min", 300, "exam_min"},
-                                {"Animat_OFF", 0, "animat_off"}};
-    reg::CreateKey(registry, kHkeyCurrentUser, kKeyPath);
-    for (const Setting& setting : settings) {
-        reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, setting.writtenName,
-                           setting.value);
-    }
-    for (const Setting& setting : settings) {
-        EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, kKeyPath, setting.readName),
-                  RegValue(std::to_string(setting.value)))
-            << setting.readName;
-    }
+TEST_F(RegFileTest, SettingsAreStoredAsTextLinesUnderTheirWrittenNames) {
+    saveSettings(registry, kKeyPath);
     EXPECT_EQ(fileBytes(), kFileStart +
                                "\"Learn_Time\"=\"10\"\r\n\"Test_Number\"=\"7\"\r\n"
                                "\"Test_DontAsk\"=\"1\"\r\n\"Exam_min\"=\"300\"\r\n"
                                "\"Animat_OFF\"=\"0\"\r\n"s);
-    EXPECT_EQ(registry.takeWriteFailure(), std::nullopt);
 }
 
-TEST_F(RegTest, RewriteReplacesTheValueStoredUnderAnotherCase) {
+TEST_F(RegFileTest, RewriteKeepsTheStoredNameAndLine) {
     writeFile(kFileStart + "\"learn_time\"=\"5\"\r\n\"exam_min\"=\"1\"\r\n"s);
     reg::CreateKey(registry, kHkeyCurrentUser, kKeyPath);
     reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, "Learn_Time", -3);
     EXPECT_EQ(fileBytes(), kFileStart + "\"learn_time\"=\"-3\"\r\n\"exam_min\"=\"1\"\r\n"s);
 }
 
-TEST_F(RegTest, MissingFileReadsEmptyAndWritesNothingWithoutTheKey) {
-    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, kKeyPath, "learn_time"), RegValue());
+TEST_F(RegFileTest, MissingFileIsNotMadeByAWriteWithoutTheKey) {
     reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, "Learn_Time", 3);
     EXPECT_FALSE(std::filesystem::exists(dir / "user.reg"));
 }
 
-struct ReadCase {
-    const char* label;
-    std::string lines;  // of the Pelorin section
-    RegStatus status;
-    RegValue value;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class RegReadTest : public RegTest, public ::testing::WithParamInterface<ReadCase> {};
-
-TEST_P(RegReadTest, ReadsTextAndNumbersOnly) {
-    const ReadCase& c = GetParam();
-    writeFile(kFileStart + c.lines);
-    EXPECT_EQ(reg::ReadKeyValue(registry, kHkeyCurrentUser, kKeyPath, "exam_min"), c.value);
-
+TEST_F(RegFileTest, UnreadableLineCountsAsMissing) {
+    writeFile(kFileStart + "\"Exam_min\"=five\r\n"s);
     RegHandle key = kRegNoKey;
     ASSERT_EQ(registry.RegOpenKeyEx(kHkeyCurrentUser, kKeyPath.c_str(), 0, 0x3F, &key),
               kRegSuccess);
     RegValue value = "stale"s;
-    EXPECT_EQ(reg::ReadOpenValue(registry, key, "EXAM_MIN", value), c.status);
-    EXPECT_EQ(value, c.value);
-    registry.RegCloseKey(key);
-}
-
-const ReadCase kReadCases[] = {
-    {"Text", "\"Exam_min\"=\"300\"\r\n", kRegSuccess, "300"s},
-    {"EmptyText", "\"Exam_min\"=\"\"\r\n", kRegSuccess, ""s},
-    {"TextWithEscapes", R"("Exam_min"="a\\b\"c")"s + "\r\n", kRegSuccess, "a\\b\"c"s},
-    {"Dword", "\"Exam_min\"=dword:00000005\r\n", kRegSuccess, 5},
-    {"NegativeDword", "\"Exam_min\"=dword:ffffffff\r\n", kRegSuccess, -1},
-    {"ExpandString", "\"Exam_min\"=hex(2):33,00,00,00\r\n", -1, {}},
-    {"Binary", "\"Exam_min\"=hex:05,00,00,00\r\n", -1, {}},
-    {"Unreadable", "\"Exam_min\"=five\r\n", kRegNotFound, {}},
-    {"Missing", "\"Learn_Time\"=\"3\"\r\n", kRegNotFound, {}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Values, RegReadTest, ::testing::ValuesIn(kReadCases), labelOf<ReadCase>);
-
-TEST_F(RegTest, ReadOnNoKeyIsEmpty) {
-    RegValue value = 42;
-    EXPECT_EQ(reg::ReadOpenValue(registry, kRegNoKey, "exam_min", value), kRegInvalidHandle);
+    EXPECT_EQ(reg::ReadOpenValue(registry, key, "EXAM_MIN", value), kRegNotFound);
     EXPECT_EQ(value, RegValue());
 }
+
+#endif  // _WIN32
+
+// ---- Any store -------------------------------------------------------------------------------
 
 // One stored value handed out exactly as a store gives it, and the last write seen.
 class OneValueRegistry : public Registry {

@@ -1,3 +1,6 @@
+if(NOT TARGET pelorin_screen_tests)
+    return()
+endif()
 target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/about_box_test.cpp
 )
