@@ -36,6 +36,9 @@ Form::Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips, Border
 }
 
 Form::~Form() {
+    if (!inputEnabled_) {
+        qApp->removeEventFilter(this);
+    }
     disarmTimers();
     for (Timer* timer : timers_) {
         timer->formGone();
@@ -64,6 +67,52 @@ void Form::discard() {
     loaded_ = false;
     disarmTimers();
     QWidget::setVisible(false);
+}
+
+void Form::setEnabled(bool enabled) {
+    if (enabled == inputEnabled_) {
+        return;
+    }
+    inputEnabled_ = enabled;
+    if (enabled) {
+        qApp->removeEventFilter(this);
+    } else {
+        qApp->installEventFilter(this);
+    }
+}
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// Installed on the application only while this screen is disabled: input meant for the
+// window or any of its controls goes nowhere.
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWidgetType() && isUserInput(event->type()) &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form::placeAt(int leftTwips, int topTwips) {

@@ -36,6 +36,10 @@ class Form : public QWidget {
     bool unload();
     // Closes without any handler, as the end of the program does.
     void discard();
+    // A disabled screen ignores mouse and keyboard and refuses its close box, yet looks as it
+    // did: Qt's own disabling would grey every caption that has no colour of its own.
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return inputEnabled_; }
     bool isLoadedForm() const { return loaded_; }
 
     // Placement on first show: centred (the default) or the client area at a screen point.
@@ -74,6 +78,7 @@ class Form : public QWidget {
 
     void setVisible(bool visible) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -93,6 +98,7 @@ class Form : public QWidget {
     QCursor mouseIcon_;
     Pointer pointer_ = Pointer::Arrow;
     bool keyPreview_ = false;
+    bool inputEnabled_ = true;
     bool loaded_ = false;
     bool placed_ = false;
     bool centred_ = true;

@@ -253,6 +253,25 @@ TEST_F(RuntimeTest, ADisabledScreenRefusesItsCloseBox) {
     EXPECT_TRUE(t->forms.isLoaded<ProbeForm>());
 }
 
+TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
+    ProbeForm& form = shown();
+    ASSERT_TRUE(form.box.setFocusTo());
+    drive::settle();
+    const QImage before = form.grab().toImage();
+    form.setEnabled(false);
+    drive::click(form.caption);
+    drive::pressAt(form, 600, 1050);
+    drive::type(form, QStringLiteral("7"));
+    EXPECT_EQ(form.clicks, 0);
+    EXPECT_TRUE(form.downs.empty());
+    EXPECT_EQ(form.box.text(), QStringLiteral("design"));
+    EXPECT_EQ(form.grab().toImage(), before);
+
+    form.setEnabled(true);
+    drive::click(form.caption);
+    EXPECT_EQ(form.clicks, 1);
+}
+
 TEST_F(RuntimeTest, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
     ProbeForm& form = shown();
     form.setKeyPreview(true);

@@ -49,6 +49,8 @@ TEST_F(AboutBoxTest, MenuIgnoresInputWhileOpenAndIsUsableAfter) {
     drive::move(menu(), 3650, 3250);
     drive::press(menu(), 3650, 3250);
     drive::release(menu(), 3650, 3250);
+    drive::click(menu().Label1);
+    drive::key(menu(), Qt::Key_Return);
     drive::closeBox(menu());  // no close question may appear
     drive::settle();
     EXPECT_TRUE(menu().isVisible());
@@ -61,6 +63,21 @@ TEST_F(AboutBoxTest, MenuIgnoresInputWhileOpenAndIsUsableAfter) {
     EXPECT_TRUE(menu().isEnabled());
     drive::move(menu(), 3700, 3300);
     EXPECT_EQ(menu().Shape1.fillColor(), kHoverFill);
+}
+
+// Only input is refused: the captions keep their colours, the menu looks as it did.
+TEST_F(AboutBoxTest, MenuKeepsItsLookWhileDisabled) {
+    const QColor caption = menu().Label1.palette().color(QPalette::WindowText);
+    const QColor subtitle = menu().Label6.palette().color(QPalette::WindowText);
+    const QImage before = menu().grab().toImage();
+    openAbout();
+    ASSERT_FALSE(menu().isEnabled());
+    for (Label* label :
+         {&menu().Label1, &menu().Label2, &menu().Label4, &menu().Label10, &menu().Label11}) {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), caption) << label->caption().toStdString();
+    }
+    EXPECT_EQ(menu().Label6.palette().color(QPalette::WindowText), subtitle);
+    EXPECT_EQ(menu().grab().toImage(), before);
 }
 
 TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {
