@@ -33,11 +33,11 @@ void showTick(CommandButton& button) {
     button.setIconSize(tick.size().scaled(room, Qt::KeepAspectRatio));
 }
 
-// The lowest level offered, from the live setting; the design minimum when that is unusable.
+// The lowest level offered: the live setting as it reads, even a negative one left in the box
+// while Options is open; 1 when it is no number at all.
 int examMinimum(App& app) {
     const std::string text = app.forms.get<Options>().Text2.text().toStdString();
-    const std::optional<std::int16_t> level = toInt16(text, app.locale.decimalSeparator());
-    return level && *level >= 0 && *level <= kHighestLevel ? *level : 1;
+    return toInt16(text, app.locale.decimalSeparator()).value_or(1);
 }
 
 // The level typed, or nothing when it is refused. There is no lower limit.

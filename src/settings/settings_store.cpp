@@ -123,10 +123,12 @@ void LoadSettings(App& app) {
     }
 }
 
-std::optional<Settings> GatherSettings(const Options& options) {
-    // Whole numbers only: no decimal separator, whatever the locale.
-    const auto level = toInt16(options.Text2.text().toStdString(), {});
-    if (!level || *level < 0 || *level > kMaxExamMinimum) {
+std::optional<Settings> GatherSettings(const Options& options,
+                                       const std::string& decimalSeparator) {
+    const std::string text = options.Text2.text().toStdString();
+    // What the exam minimum rule complained of: a comma, no number, a negative number.
+    const auto level = toInt16(text, decimalSeparator);
+    if (text.find(',') != std::string::npos || !level || *level < 0 || *level > kMaxExamMinimum) {
         return std::nullopt;
     }
     Settings settings;
@@ -139,7 +141,7 @@ std::optional<Settings> GatherSettings(const Options& options) {
 }
 
 bool SaveSettings(App& app, Options& options) {
-    const std::optional<Settings> settings = GatherSettings(options);
+    const std::optional<Settings> settings = GatherSettings(options, app.locale.decimalSeparator());
     if (!settings) {
         app.dialogs.msgBox(QStringLiteral("Enter number from 1 to 500"));
         options.Text2.setFocusTo();

@@ -21,9 +21,9 @@ struct Settings {
 // be applied shows the configuration error and ends the program.
 void LoadSettings(App& app);
 
-// The record the screen's controls hold; nullopt when the exam minimum is not a whole number
-// from 0 to 500.
-std::optional<Settings> GatherSettings(const Options& options);
+// The record the screen's controls hold, numbers read as the user writes them and rounded half
+// to even; nullopt when the exam minimum holds a comma or is no number from 0 to 500.
+std::optional<Settings> GatherSettings(const Options& options, const std::string& decimalSeparator);
 
 // Gathers, sets AnimationOff, writes the five values and sets CurrentFigure. False, after telling
 // the user why, when nothing could be gathered or the store refused the writes; the screen and

@@ -14,6 +14,7 @@
 #include "exam/exam_setup.h"
 #include "settings/options_screen.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -176,13 +177,37 @@ TEST_F(ExamSetupTest, TypingLeavesTheSpinAloneAndTheNextArrowOverwritesIt) {
     EXPECT_EQ(QApplication::focusWidget(), &f.Text2) << "the spin never keeps the focus";
 }
 
-TEST_F(ExamSetupTest, TheLiveMinimumCountsNotTheStoredOne) {
+// The live text of the Options screen counts, not the stored value; the rule leaves a negative
+// number in the box (with a word), and no number at all falls back to 1.
+struct LiveMinimumCase {
+    const char* name;
+    const char* live;
+    bool ruleComplains;
+    int minimum;
+};
+
+class ExamSetupLiveMinimumTest : public ExamSetupTest,
+                                 public ::testing::WithParamInterface<LiveMinimumCase> {};
+
+TEST_P(ExamSetupLiveMinimumTest, BecomesTheSpinsMinimumAndStart) {
+    const LiveMinimumCase& c = GetParam();
     storeSettings(t.registryFile(), {{"Animat_OFF", "1"}, {"Exam_min", "50"}});
-    t->forms.get<Options>().Text2.setText(QStringLiteral("20"));
+    if (c.ruleComplains) {
+        t.dialogs.expect(QStringLiteral("Enter number from 1 to 500"));
+    }
+    t->forms.get<Options>().Text2.setText(QString::fromLatin1(c.live));
     Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "50"}});
-    EXPECT_EQ(f.HScroll1.minimum(), 20);
-    EXPECT_EQ(f.Text2.text(), "20");
+    EXPECT_EQ(f.HScroll1.minimum(), c.minimum);
+    EXPECT_EQ(f.HScroll1.value(), c.minimum);
+    EXPECT_EQ(f.Text2.text(), QString::number(c.minimum));
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ExamSetupLiveMinimumTest,
+                         ::testing::Values(LiveMinimumCase{"Twenty", "20", false, 20},
+                                           LiveMinimumCase{"Fraction", "2.5", false, 2},
+                                           LiveMinimumCase{"Negative", "-5", true, -5},
+                                           LiveMinimumCase{"Letters", "abc", true, 1}),
+                         CaseName());
 
 struct LevelCase {
     const char* typed;

@@ -235,13 +235,39 @@ TEST_P(RefusedExamMinimum, OkWritesNothingAndKeepsTheScreen) {
     EXPECT_EQ(options.Check1.value(), 1);
 }
 
-// "-" alone is no number either, so typing "-5" raises the box twice; "2.5" rounds to the 2
-// already shown, so typing it raises none.
+// "-" alone is no number either, so typing "-5" raises the box twice.
 INSTANTIATE_TEST_SUITE_P(Options, RefusedExamMinimum,
                          ::testing::Values(RefusedCase{"Letters", "abc", "", 3, "abc"},
                                            RefusedCase{"Negative", "-5", "", 2, "-5"},
-                                           RefusedCase{"Fraction", "2", ".5", 0, "2.5"}),
+                                           RefusedCase{"CommaFraction", "2", ",5", 2, "2,5"}),
                          labelOf<RefusedCase>);
+
+// A fraction passes the rule without a word, so OK stores it rounded half to even.
+struct FractionCase {
+    const char* label;
+    QString typed;
+    std::string saved;
+};
+
+class FractionExamMinimum : public ::testing::TestWithParam<FractionCase> {};
+
+TEST_P(FractionExamMinimum, OkSavesItRoundedHalfToEven) {
+    const FractionCase& c = GetParam();
+    TestApp t;
+    Options& options = openBesideMenu(t);
+    retype(options, options.Text2, c.typed);
+    drive::click(options.Label2);
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_FALSE(t->forms.isLoaded<Options>());
+    EXPECT_EQ(reg::ReadKeyValue(t->registry, kHkeyCurrentUser, "software\\Pelorin", "exam_min"),
+              reg::RegValue(c.saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FractionExamMinimum,
+                         ::testing::Values(FractionCase{"TwoAndAHalf", "2.5", "2"},
+                                           FractionCase{"ThreeAndAHalf", "3.5", "4"},
+                                           FractionCase{"NearlyFive", "4.6", "5"}),
+                         labelOf<FractionCase>);
 
 TEST_F(OptionsTest, HoverLightsTheButtonUnderThePointer) {
     Options& options = shown();
