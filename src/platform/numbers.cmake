@@ -1,6 +1,7 @@
 target_sources(pelorin_logic PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
     ${CMAKE_CURRENT_LIST_DIR}/code_page.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/short_date.cpp
 )
 if(WIN32)
     target_link_libraries(pelorin_logic PUBLIC normaliz) # NormalizeString, for the code page

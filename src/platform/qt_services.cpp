@@ -1,8 +1,9 @@
 #include "platform/qt_services.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QLocale>
+
+#include "platform/short_date.h"
 
 void QtBeep::beep() {
     QApplication::beep();
@@ -13,7 +14,7 @@ std::string SystemLocale::decimalSeparator() const {
 }
 
 std::string SystemLocale::todayShortDate() const {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+    return shortDateText(today());
 }
 
 std::string SystemLocale::name() const {

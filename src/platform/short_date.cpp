@@ -1,0 +1,129 @@
+#include "platform/short_date.h"
+
+#include <ctime>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstring>
+#include <memory>
+#endif
+
+namespace {
+
+std::tm asTm(const CalendarDay& day) {
+    std::tm tm{};
+    tm.tm_year = day.year - 1900;
+    tm.tm_mon = day.month - 1;
+    tm.tm_mday = day.day;
+    tm.tm_hour = 12;
+    std::mktime(&tm);  // fills in the weekday a format may name
+    return tm;
+}
+
+}  // namespace
+
+CalendarDay today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+#ifdef _WIN32
+
+std::string shortDateText(const CalendarDay& day, const std::string&) {
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(day.year);
+    date.wMonth = static_cast<WORD>(day.month);
+    date.wDay = static_cast<WORD>(day.day);
+    wchar_t wide[80];
+    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr,
+                                       wide, 80, nullptr);
+    if (length <= 1) {
+        return {};
+    }
+    char utf8[320];
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide, length - 1, utf8, sizeof utf8, nullptr, nullptr);
+    return std::string(utf8, static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+}
+
+#else
+
+namespace {
+
+struct LocaleFree {
+    void operator()(locale_t locale) const { freelocale(locale); }
+};
+using Locale = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
+
+Locale openTimeLocale(const std::string& name) {
+    Locale locale(newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr)));
+    if (!locale) {
+        locale.reset(newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr)));
+    }
+    return locale;
+}
+
+// %y, the year in two digits, becomes %Y; a literal "%%" is left alone.
+std::string withFullYear(const std::string& format) {
+    std::string full;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        full += format[i];
+        if (format[i] == '%' && i + 1 < format.size()) {
+            const char next = format[++i];
+            full += next == 'y' ? 'Y' : next;
+        }
+    }
+    return full;
+}
+
+std::string toUtf8(const std::string& text, const char* codeset) {
+    if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
+        return text;  // ASCII is UTF-8 already
+    }
+    const iconv_t convert = iconv_open("UTF-8", codeset);
+    if (convert == reinterpret_cast<iconv_t>(-1)) {
+        return text;
+    }
+    std::string in = text;
+    std::string out(text.size() * 4, '\0');
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(convert, &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1);
+    iconv_close(convert);
+    return converted ? out.substr(0, out.size() - outLeft) : text;
+}
+
+}  // namespace
+
+std::string shortDateText(const CalendarDay& day, const std::string& posixLocale) {
+    const Locale locale = openTimeLocale(posixLocale);
+    if (!locale) {
+        return {};
+    }
+    const std::string format = withFullYear(nl_langinfo_l(D_FMT, locale.get()));
+    const std::tm tm = asTm(day);
+    char text[128];
+    const std::size_t length = strftime_l(text, sizeof text, format.c_str(), &tm, locale.get());
+    return toUtf8(std::string(text, length), nl_langinfo_l(CODESET, locale.get()));
+}
+
+#endif
