@@ -15,7 +15,7 @@ esac
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-    libgtest-dev libgmock-dev fonts-comic-neue fonts-liberation2 locales)
+    libgtest-dev libgmock-dev fonts-comic-neue fonts-liberation2 fonts-urw-base35 locales)
 
 missing=()
 for package in "${packages[@]}"; do

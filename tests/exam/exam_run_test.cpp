@@ -9,8 +9,10 @@
 #include "exam/exam_run.h"
 #include "forms/twips.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -446,5 +448,31 @@ TEST_F(CommaLocaleExamRunTest, TheMarkUsesTheUsersSeparator) {
     EXPECT_EQ(run.lblMark.caption(), QStringLiteral("6,7"));
     EXPECT_EQ(t.folder().read("tkLib.dll"), "Anna" + blanks(16) + "6,7  " + "1  " + "11.12.2023  ");
 }
+
+// An 18-letter name in another alphabet stays on one line above the tasks and in the result.
+struct NameCase {
+    const char* name;
+    const char* pupil;
+};
+
+class ExamRunNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ExamRunNameTest, StaysOnOneLineAboveTheTasksAndInTheResult) {
+    TestApp t;
+    scriptFirstTask(t.random, kTaskA);
+    startExamen& run = startRun(t, 1, GetParam().pupil);
+    EXPECT_TRUE(showsOnOneLine(run.Label8)) << run.Label8.caption().toStdString();
+    answerRight(run, kTaskA);
+    drive::click(run.Label11);
+    ASSERT_TRUE(run.Label13.isVisible());
+    EXPECT_TRUE(showsOnOneLine(run.Label13)) << run.Label13.caption().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, ExamRunNameTest,
+                         ::testing::Values(NameCase{"Latin", "Alexandra Johanson"},
+                                           NameCase{"Cyrillic", "Александра Петрова"},
+                                           NameCase{"CyrillicHyphenated", "Пётр Ёлкин-Щукин"},
+                                           NameCase{"Greek", "Αλεξάνδρα Παπαδάκη"}),
+                         CaseName());
 
 }  // namespace

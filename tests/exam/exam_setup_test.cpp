@@ -17,6 +17,7 @@
 #include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -364,6 +365,15 @@ TEST_F(ExamSetupTest, TakesTheMenusLookAndLightsTheBackArea) {
     drive::move(f, 1755, 5700);  // on the border: outside
     EXPECT_EQ(f.Shape3.fillColor(), QColor(255, 192, 192));
     EXPECT_EQ(f.mousePointer(), Form::Pointer::Arrow);
+}
+
+// The name box holds 18 letters of any alphabet without scrolling the first ones out of sight.
+TEST_F(ExamSetupTest, TheNameBoxShowsALongNameWhole) {
+    Form4& f = open({{"Animat_OFF", "1"}});
+    for (const char* name : {"Alexandra Johanson", "Александра Петрова", "Αλεξάνδρα Παπαδάκη"}) {
+        f.Text1.setText(QString::fromUtf8(name));
+        EXPECT_TRUE(showsWhole(f.Text1)) << name;
+    }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "exam/results_file.h"
 #include "exam/results_screen.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -169,5 +171,40 @@ TEST_F(ResultsScreenTest, EveryVisitReadsTheFileAfresh) {
     storeResults({{"Bob", "10", 3, "2.1.2024"}, {"Ann", "8.3", 2, "1.1.2024"}});
     EXPECT_EQ(rows(open()), emptyRows({"Bob|10|3|2.1.2024", "Ann|8.3|2|1.1.2024"}));
 }
+
+// Names in other alphabets keep to their cell: the fallback for letters the main face lacks is
+// a narrow one.
+struct NameCase {
+    const char* name;
+    const char* locale;  // whose code page keeps the letters in the file
+    const char* pupil;
+};
+
+const NameCase kLongNames[] = {
+    {"Latin", "en_US", "Alexandra Johanson"},
+    {"Cyrillic", "ru_RU", "Александра Петрова"},
+    {"CyrillicHyphenated", "ru_RU", "Пётр Ёлкин-Щукин"},
+    {"Greek", "el_GR", "Αλεξάνδρα Παπαδάκη"},
+};
+
+class ResultsScreenNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ResultsScreenNameTest, ALongNameStaysOnOneLineInItsCell) {
+    const NameCase& c = GetParam();
+    TestApp t({".", "11.12.2023", c.locale});
+    const ExamResultRecord record =
+        makeExamResultRecord(c.pupil, "10", 18, "11.12.2023", t->codePage);
+    t.folder().write(std::string(kResultsFileName),
+                     std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    t->forms.get<Form5>().show();
+    frmResults& f = t->forms.get<frmResults>();
+    f.show();
+    drive::settle();
+    ASSERT_EQ(f.UName(1).caption(), QString::fromUtf8(c.pupil));
+    EXPECT_TRUE(showsOnOneLine(f.UName(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, ResultsScreenNameTest, ::testing::ValuesIn(kLongNames),
+                         CaseName());
 
 }  // namespace
