@@ -270,6 +270,9 @@ void HScrollBar::setValueChecked(int value) {
 CommandButton::CommandButton(QWidget* parent, const QString& caption, const TwipsRect& rect)
     : Control<QPushButton>(parent, rect) {
     setText(caption);
+    // A focused push button answers Enter as well as Space, as it does on Windows; Qt gives
+    // Enter to push buttons in dialogs only.
+    setAutoDefault(true);
     connect(this, &QPushButton::clicked, [this] {
         if (onClick) {
             form().runtime().dispatch(onClick);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 inline constexpr int kTwipsPerPixel = 15;
-// What a window's frame adds to its client size when a design gives outer sizes.
+// What a window's frame adds to its client size when a screen is given by its outer size.
 inline constexpr int kFrameAllowanceWidth = 75;
 inline constexpr int kFrameAllowanceHeight = 450;
 

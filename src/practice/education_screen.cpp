@@ -131,7 +131,7 @@ void Form2::Form_Load() {
     const auto pace = toInt16(app_.forms.get<Options>().Text3.text().toStdString(),
                               app_.locale.decimalSeparator());
     if (!pace) {
-        return;  // the window keeps its design examples and nothing runs
+        return;  // the window keeps the examples it was laid out with, and nothing runs
     }
     app_.module1.PaceSeconds = *pace;
     app_.random.seedFromClock();

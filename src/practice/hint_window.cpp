@@ -18,7 +18,7 @@ int rowTop(int row) {
     return kFirstTop + kRowHeight * (row - 1);
 }
 
-// The grid's labels grow with their text, as the design sizes them.
+// The grid's labels grow with their text, as the window is laid out.
 void fitToText(Label& label) {
     const QSize size = label.sizeHint();
     label.resizeTwips(static_cast<int>(pixelsToTwips(size.width())),
@@ -42,7 +42,6 @@ frmHint::frmHint(App& app)
     Label1.setBorder(true);
     Label1.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Command1.setFont(kitFont(QStringLiteral("Comic Sans MS"), 12));
-    Command1.setAutoDefault(true);  // Enter on the focused button closes the window
     connectHandlers();
 }
 

@@ -286,6 +286,65 @@ TEST_F(ExamSetupTest, TheExamRunStartsOneSecondAfterGoodLuck) {
     EXPECT_FALSE(t->forms.get<frmExamen>().isVisible());
 }
 
+// A second tick within the "Good Luck!" second leaves the start where the first one set it.
+TEST_F(ExamSetupTest, ASecondTickDoesNotPutOffTheStart) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("5"));
+    drive::click(f.Command2);
+    t.clock.advance(600);
+    drive::click(f.Command2);
+    t.clock.advance(400);
+    drive::settle();
+    EXPECT_TRUE(t->forms.isLoaded<startExamen>());
+    EXPECT_FALSE(t->forms.isLoaded<Form4>());
+}
+
+// The tick buttons answer the keys a focused push button answers: Space, Return and Enter.
+struct TickKeyCase {
+    const char* name;
+    Qt::Key key;
+};
+
+class ExamSetupTickKeyTest : public ExamSetupTest,
+                             public ::testing::WithParamInterface<TickKeyCase> {};
+
+TEST_P(ExamSetupTickKeyTest, PressesTheFocusedTick) {
+    Form4& f = open();
+    t.clock.advance(3000);
+    ASSERT_TRUE(f.Command1.setFocusTo());
+    drive::settle();
+    drive::key(f, GetParam().key);
+    EXPECT_EQ(layout(f), "11111111");
+
+    enterLevel(f, QStringLiteral("7"));
+    ASSERT_TRUE(f.Command2.setFocusTo());
+    drive::settle();
+    drive::key(f, GetParam().key);
+    EXPECT_TRUE(shown(f.Label7));
+    EXPECT_EQ(t->module1.ExamLevel, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ExamSetupTickKeyTest,
+                         ::testing::Values(TickKeyCase{"Space", Qt::Key_Space},
+                                           TickKeyCase{"Return", Qt::Key_Return},
+                                           TickKeyCase{"Enter", Qt::Key_Enter}),
+                         CaseName());
+
+// Pressed, dragged off and let go beside it, a push button does nothing.
+TEST_F(ExamSetupTest, ATickLetGoBesideItDoesNothing) {
+    Form4& f = openStill();
+    const float middleY = static_cast<float>(f.Command2.heightTwips()) / 2;
+    drive::press(f.Command1, 150, middleY);
+    drive::move(f.Command1, 1500, middleY);
+    drive::release(f.Command1, 1500, middleY);
+    enterLevel(f, QStringLiteral("7"));
+    drive::press(f.Command2, 150, middleY);
+    drive::move(f.Command2, -900, middleY);
+    drive::release(f.Command2, -900, middleY);
+    EXPECT_FALSE(shown(f.Label7));
+    EXPECT_EQ(t->module1.ExamLevel, 0);
+}
+
 TEST_F(ExamSetupTest, APressInTheHiddenBackAreaStartsTheExamAtOnce) {
     Form4& f = openStill();
     enterLevel(f, QStringLiteral("5"));

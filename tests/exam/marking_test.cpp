@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         // moves these true halves (3.75, 0.05, 6.25) off the half
         MarkCase{8, 9, ".", "3.7"}, MarkCase{200, 3, ".", "0.1"}, MarkCase{56, 105, ".", "6.3"},
         // the user's separator
-        MarkCase{1, 2, ",", "6,7"}, MarkCase{40, 3, ",", "0,2"}, MarkCase{2, 6, ",", "10"}));
+        MarkCase{1, 2, ",", "6,7"}, MarkCase{40, 3, ",", "0,2"}, MarkCase{2, 6, ",", "10"},
+        // a separator of more than one byte in UTF-8, the Arabic decimal separator U+066B
+        MarkCase{1, 2, "\u066B", "6\u066B7"}, MarkCase{40, 3, "\u066B", "0\u066B2"},
+        MarkCase{1, 3, "\u066B", "10"}));
 
 TEST(MarkingTest, ComparesAnswersPlaceByPlace) {
     EXPECT_EQ(countRightAnswers({12, 15, 18}, {15, 12, 18}, 3), 1);

@@ -23,7 +23,7 @@ class ProbeForm : public Form {
         : Form(app, 6000, 4500),
           shape(this, Shape::Kind::Rectangle, {300, 300, 1500, 900}),
           caption(this, QStringLiteral("Caption"), {450, 450, 900, 300}),
-          box(this, QStringLiteral("design"), {3000, 300, 1500, 450}),
+          box(this, QStringLiteral("at load"), {3000, 300, 1500, 450}),
           other(this, QString(), {3000, 1200, 1500, 450}),
           tick(this, QStringLiteral("Tick"), {3000, 2100, 1500, 450}),
           timer(*this, 1000, false) {
@@ -242,7 +242,7 @@ TEST_F(RuntimeTest, UnloadingDiscardsTheScreenAndTheNextReferenceIsFresh) {
 
     ProbeForm& again = t->forms.get<ProbeForm>();
     EXPECT_EQ(again.loads, 1);
-    EXPECT_EQ(again.box.text(), QStringLiteral("design"));
+    EXPECT_EQ(again.box.text(), QStringLiteral("at load"));
 }
 
 TEST_F(RuntimeTest, ADisabledScreenRefusesItsCloseBox) {
@@ -264,7 +264,7 @@ TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
     drive::type(form, QStringLiteral("7"));
     EXPECT_EQ(form.clicks, 0);
     EXPECT_TRUE(form.downs.empty());
-    EXPECT_EQ(form.box.text(), QStringLiteral("design"));
+    EXPECT_EQ(form.box.text(), QStringLiteral("at load"));
     EXPECT_EQ(form.grab().toImage(), before);
 
     form.setEnabled(true);
@@ -323,6 +323,15 @@ TEST_F(RuntimeTest, ATimerCountsAFullIntervalFromEveryStart) {
     EXPECT_EQ(form.ticks.size(), 2u);
     t.clock.advance(1);
     EXPECT_EQ(form.ticks.size(), 3u);
+}
+
+TEST_F(RuntimeTest, SwitchingOnARunningTimerKeepsItsCount) {
+    ProbeForm& form = shown();
+    form.timer.setEnabled(true);
+    t.clock.advance(600);
+    form.timer.setEnabled(true);
+    t.clock.advance(400);
+    EXPECT_EQ(form.ticks.size(), 1u);
 }
 
 TEST_F(RuntimeTest, TimersStopWhenTheirScreenUnloads) {

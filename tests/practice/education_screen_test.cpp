@@ -353,7 +353,21 @@ TEST_F(EducationTest, ReopeningLoadsAFreshSetWithTheLearnTimeThenInForce) {
                                         "4 products cleared"}));
 }
 
-TEST_F(EducationTest, LearnTimeThatIsNoNumberLeavesTheDesignLayoutStill) {
+// For the whole table a set never shows one example twice: a draw that does is drawn again.
+TEST_F(EducationTest, AWholeTableSetNeverRepeatsAnExample) {
+    writeLearnTime(t, "3");
+    t->module1.CurrentFigure = 0;
+    t.random.appendDigits({2, 3, 4, 5, 6, 7});  // the Tests screen's set
+    t.random.appendDigits({2, 3, 2, 3, 4, 5});  // 2 x 3 in rows 1 and 2
+    t.random.appendDigits({5, 6, 7, 8, 9, 2});
+    t->forms.get<Form5>().show();
+    Form2& screen = t->forms.get<Form2>();
+    screen.show();
+    drive::settle();
+    EXPECT_EQ(factorTexts(screen), QStringList({"5", "6", "7", "8", "9", "2"}));
+}
+
+TEST_F(EducationTest, LearnTimeThatIsNoNumberLeavesTheScreenAsLaidOutAndStill) {
     t->forms.get<Options>().Text3.setText(QStringLiteral("three"));
     Form2& screen = open("3");
     EXPECT_EQ(factorTexts(screen), QStringList({"5", "5", "6", "2", "8", "7"}));

@@ -42,7 +42,7 @@ class HintWindowTest : public ::testing::Test {
     TestApp t;
 };
 
-TEST_F(HintWindowTest, OpensWithTheDesignColumnOfTwo) {
+TEST_F(HintWindowTest, OpensWithTheDefaultColumnOfTwo) {
     frmHint& hint = openHint();
     expectColumn(hint, 2);
     EXPECT_EQ(hint.l(30).caption(), "20");
@@ -93,6 +93,17 @@ TEST_F(HintWindowTest, EnterAfterAChangeClosesAndTheNextOpeningShowsTwoAgain) {
 
     frmHint& again = openHint();
     expectColumn(again, 2);
+}
+
+TEST_F(HintWindowTest, CloseLetGoBesideItKeepsTheWindow) {
+    frmHint& hint = openHint();
+    const float middleY = static_cast<float>(hint.Command1.heightTwips()) / 2;
+    drive::press(hint.Command1, 300, middleY);
+    drive::move(hint.Command1, 300, -600);
+    drive::release(hint.Command1, 300, -600);
+    drive::settle();
+    EXPECT_TRUE(t->forms.isLoaded<frmHint>());
+    EXPECT_TRUE(hint.isVisible());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ QString look(const Options& o) {
 const QString kDefaults =
     QStringLiteral("learn 3/3 | all figure 2/2 off | ask 0 | exam 1/1 | anim 0");
 
-TEST(SettingsStore, NoKeyGivesTheDesignDefaultsAndTheFirstOkCreatesIt) {
+TEST(SettingsStore, NoKeyGivesTheDefaultsAndTheFirstOkCreatesIt) {
     TestApp t;
     t->module1.CurrentFigure = 6;
     Options& options = t->forms.get<Options>();
@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"DontAskFive", "\"Test_DontAsk\"=\"5\"\r\n", kDefaults},
         LoadCase{"ExamMinimum", "\"Exam_min\"=\"300\"\r\n",
                  "learn 3/3 | all figure 2/2 off | ask 0 | exam 300/300 | anim 0"},
+        LoadCase{"ExamMinimumHighest", "\"Exam_min\"=\"500\"\r\n",
+                 "learn 3/3 | all figure 2/2 off | ask 0 | exam 500/500 | anim 0"},
         LoadCase{"ExamMinimumNegative", "\"Exam_min\"=\"-5\"\r\n", kDefaults},
         LoadCase{"ExamMinimumAbove500", "\"Exam_min\"=\"700\"\r\n", kDefaults},
         LoadCase{"AnimationGreyed", "\"Animat_OFF\"=\"2\"\r\n",

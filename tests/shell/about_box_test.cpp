@@ -74,7 +74,8 @@ TEST_F(AboutBoxTest, MenuKeepsItsLookWhileDisabled) {
     ASSERT_FALSE(menu().isEnabled());
     for (Label* label :
          {&menu().Label1, &menu().Label2, &menu().Label4, &menu().Label10, &menu().Label11}) {
-        EXPECT_EQ(label->palette().color(QPalette::WindowText), caption) << label->caption().toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), caption)
+            << label->caption().toStdString();
     }
     EXPECT_EQ(menu().Label6.palette().color(QPalette::WindowText), subtitle);
     EXPECT_EQ(menu().grab().toImage(), before);

@@ -79,7 +79,7 @@ struct HotArea {
     Shape Form5::*shape;
     Label Form5::*caption;
     QColor rest;
-    TwipsRect design;
+    TwipsRect place;
     float besideX;  // inside the area, beside its caption
     float besideY;
 };
@@ -239,7 +239,7 @@ TEST_P(HotAreaTest, ItsCaptionAloneDoesNotLightItUp) {
 TEST_P(HotAreaTest, ItsBorderLinesAreOutside) {
     const HotArea& area = GetParam();
     Form5& menu = readyMenu();
-    const TwipsRect r = area.design;
+    const TwipsRect r = area.place;
     const float left = static_cast<float>(r.left);
     const float top = static_cast<float>(r.top);
     const float right = static_cast<float>(r.left + r.width);
@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, DestinationTest,
 TEST_F(MainMenuTest, ADoubleClickOnTestsOpensOnlyTheChooser) {
     Form5& menu = readyMenu();
     const HotArea& tests = kHotAreas[1];
-    drive::doubleClick(menu, static_cast<float>(tests.design.left + tests.design.width / 2),
-                       static_cast<float>(tests.design.top + tests.design.height / 2));
+    drive::doubleClick(menu, static_cast<float>(tests.place.left + tests.place.width / 2),
+                       static_cast<float>(tests.place.top + tests.place.height / 2));
     EXPECT_TRUE(chooserShown(t.app()));
     EXPECT_FALSE(t->forms.isLoaded<Form1>());
     EXPECT_FALSE(menu.isVisible());
