@@ -115,7 +115,7 @@ struct TempFile {
 
 #ifdef _WIN32
 
-// Symbolic links are followed once the file is open (GetFinalPathNameByHandleW).
+// A symbolic link is followed once the file is open (GetFinalPathNameByHandleW).
 fs::path resolveLinks(const fs::path& file) {
     return file;
 }
@@ -153,7 +153,10 @@ Target openTarget(const fs::path& file) {
         return target;
     }
     target.exists = true;
-    target.path = finalPathOf(target.fd, file);
+    std::error_code ignored;
+    if (fs::is_symlink(fs::symlink_status(file, ignored))) {
+        target.path = finalPathOf(target.fd, file);
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(target.fd)), &info)) {
         target.inPlaceOnly = info.nNumberOfLinks > 1;
