@@ -245,17 +245,20 @@ std::string readForUpdate(const fs::path& file, std::string& bytes) {
 
 std::string replaceWith(const fs::path& file, std::string_view bytes,
                         const BeforeReplaceHook& beforeReplace) {
-    const auto failed =
-        replaceFileAtomically(file, bytes, {TempFileName::Fixed, writeAllBytes, beforeReplace});
+    const auto failed = replaceFileAtomically(file, bytes, {writeAllBytes, beforeReplace});
     if (!failed) {
         return {};
     }
     switch (failed->step) {
+        case ReplaceStep::OpenTarget:
+            return failure("Cannot open the results file", failed->file, failed->error);
         case ReplaceStep::WriteTemp:
-            return failure("Cannot write the temporary file", failed->tempFile, failed->error);
+            return failure("Cannot write the temporary file", failed->file, failed->error);
         case ReplaceStep::BeforeReplace:
             return "Saving was interrupted before replacing the results file \"" + pathText(file) +
                    "\"";
+        case ReplaceStep::WriteInPlace:
+            return failure("Cannot write the results file", failed->file, failed->error);
         case ReplaceStep::Rename:
             break;
     }

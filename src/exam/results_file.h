@@ -57,9 +57,9 @@ struct ResultsFileContents {
     bool ok() const { return error.empty(); }
 };
 
-// Adds the result by the keep-last-ten rule. The new content is written to a temporary file
-// beside the results file and renamed over it, so the file is always either the old or the new
-// one, whole; beforeReplace sees that temporary file. name, mark and date are UTF-8.
+// Adds the result by the keep-last-ten rule, saved by replaceFileAtomically: the file is always
+// either the old or the new one, whole, and keeps its links, mode and owner; beforeReplace sees
+// the temporary file. name, mark and date are UTF-8.
 ResultsFileStatus AppendExamResult(const std::filesystem::path& file, std::string_view name,
                                    std::string_view mark, std::int16_t level, std::string_view date,
                                    const CodePage& codePage,

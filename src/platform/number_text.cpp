@@ -73,6 +73,8 @@ std::optional<Int> toWhole(std::string_view text, std::string_view decimalSepara
     return static_cast<Int>(whole);
 }
 
+constexpr double kWholeFrom = 9007199254740992.0;  // 2^53
+
 std::string charsOf(double value, std::chars_format format, int precision) {
     char buffer[400];  // enough for any double in fixed notation
     const auto [end, error] =
@@ -124,10 +126,14 @@ std::optional<std::uint8_t> toUInt8(std::string_view text, std::string_view deci
 
 std::string formatNumber(double value, int decimals, std::string_view decimalSeparator) {
     decimals = std::clamp(decimals, 0, 15);
-    const double scaled = roundHalfEven(value * std::pow(10.0, decimals));
-    if (!std::isfinite(scaled)) {
-        return charsOf(scaled, std::chars_format::general, 6);
+    if (!std::isfinite(value)) {
+        return charsOf(value, std::chars_format::general, 6);
     }
+    // From 2^53 on every double is whole: nothing to round, and scaling could overflow.
+    if (std::fabs(value) >= kWholeFrom) {
+        return charsOf(value, std::chars_format::fixed, 0);
+    }
+    const double scaled = roundHalfEven(value * std::pow(10.0, decimals));
     std::string digits = charsOf(std::fabs(scaled), std::chars_format::fixed, 0);
     const auto width = static_cast<std::size_t>(decimals);
     if (digits.size() <= width) {

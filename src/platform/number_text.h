@@ -21,5 +21,6 @@ std::optional<std::uint8_t> toUInt8(std::string_view text, std::string_view deci
 
 // value with at most `decimals` (0..15) digits after the separator, rounded half to even on
 // value * 10^decimals; trailing zeros are dropped, so a whole result has no separator at all
-// (6.7, 10, 0.2). Non-finite values give "inf", "-inf" or "nan".
+// (6.7, 10, 0.2). A finite value always gives its digits, 1.7e308 all 309 of them; only
+// non-finite values give "inf", "-inf" or "nan".
 std::string formatNumber(double value, int decimals, std::string_view decimalSeparator);

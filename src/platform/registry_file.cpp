@@ -58,7 +58,7 @@ std::error_code replaceFile(const fs::path& file, std::string_view bytes,
     if (error) {
         return error;
     }
-    const auto failure = replaceFileAtomically(file, bytes, {TempFileName::Unique, writer, {}});
+    const auto failure = replaceFileAtomically(file, bytes, {writer, {}});
     return failure ? failure->error : std::error_code();
 }
 
@@ -223,7 +223,7 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
     }
     Loaded loaded = load();
     if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
-        recordFailure("a line break cannot be stored in this file");
+        recordFailure("this value cannot be stored in this file so that it reads back");
         return kRegInvalidParameter;
     }
     return save(loaded) ? kRegSuccess : kRegCantWrite;

@@ -66,12 +66,14 @@ bool endsWithBackslash(std::string_view raw) {
     return !content.empty() && content.back() == '\\';
 }
 
-// One logical line: continuation backslashes and line breaks removed.
-std::string joinContinuations(std::string_view raw) {
+// One logical line: continuation backslashes and line breaks removed. The last line of a hex
+// value may end in a backslash too, where the file ends instead of going on: it continues with
+// nothing, so that a line added after it later changes nothing.
+std::string joinContinuations(std::string_view raw, bool hexValue) {
     std::string joined;
     for (const std::string& line : splitLines(raw)) {
         std::string_view content = withoutLineEnd(line);
-        if (endsWithBackslash(line) && line.size() < raw.size()) {
+        if (endsWithBackslash(line) && (hexValue || line.size() < raw.size())) {
             content = trim(content);
             content.remove_suffix(1);
         }
@@ -288,6 +290,24 @@ bool isHexValue(std::string_view raw) {
     return line && startsWithNoCase(line->data, "hex");
 }
 
+std::string_view lastLine(std::string_view raw) {
+    const std::size_t start = withoutLineEnd(raw).rfind('\n');
+    return start == std::string_view::npos ? raw : raw.substr(start + 1);
+}
+
+// A hex value whose last line ends in a backslash takes the next line as its continuation.
+bool continuesOnNextLine(std::string_view raw) {
+    return isHexValue(raw) && endsWithBackslash(lastLine(raw));
+}
+
+// What a value reads back as: text up to its first NUL, with that NUL.
+RegData storedForm(const RegData& data) {
+    if (data.type != kRegSz) {
+        return data;
+    }
+    return {kRegSz, data.bytes.substr(0, data.bytes.find('\0')) + '\0'};
+}
+
 std::string formatHexData(const RegData& data) {
     std::string text = data.type == kRegBinary ? "hex:" : "hex(" + hexDigits(data.type, 1) + "):";
     for (std::size_t i = 0; i < data.bytes.size(); ++i) {
@@ -344,7 +364,7 @@ RegDocument RegDocument::parse(std::string_view fileBytes) {
 
 RegDocument::Entry RegDocument::parseEntry(std::string raw) {
     Entry entry;
-    const std::string joined = joinContinuations(raw);
+    const std::string joined = joinContinuations(raw, isHexValue(raw));
     const std::string_view content = trim(joined);
     entry.raw = std::move(raw);
     if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
@@ -395,6 +415,15 @@ std::optional<RegData> RegDocument::value(std::string_view keyPath, std::string_
 }
 
 bool RegDocument::setValue(std::string_view keyPath, std::string_view name, const RegData& data) {
+    std::vector<Entry> before = entries_;
+    if (!putValue(keyPath, name, data) || !readsBack(keyPath, name, data)) {
+        entries_ = std::move(before);
+        return false;
+    }
+    return true;
+}
+
+bool RegDocument::putValue(std::string_view keyPath, std::string_view name, const RegData& data) {
     if (const auto index = lastValueIndex(keyPath, name)) {
         Entry& entry = entries_[*index];
         const auto line = formatValueLine(entry.name, data);
@@ -412,6 +441,14 @@ bool RegDocument::setValue(std::string_view keyPath, std::string_view name, cons
     }
     insertLine(*sectionEnd(keyPath), parseEntry(*line + "\r\n"));
     return true;
+}
+
+// As the next run of the program will find it: the file read afresh.
+bool RegDocument::readsBack(std::string_view keyPath, std::string_view name,
+                            const RegData& data) const {
+    const auto back = parse(serialize()).value(keyPath, name);
+    const RegData expected = storedForm(data);
+    return back && back->type == expected.type && back->bytes == expected.bytes;
 }
 
 // Later lines win, as when the registry editor imports the file.
@@ -446,9 +483,14 @@ std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) con
     return end;
 }
 
+// A blank line ends a hex value that would go on into the new line.
 void RegDocument::insertLine(std::size_t index, Entry entry) {
     if (index > 0 && lineEnd(entries_[index - 1].raw).empty()) {
         entries_[index - 1].raw += "\r\n";
+    }
+    if (index > 0 && continuesOnNextLine(entries_[index - 1].raw)) {
+        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), parseEntry("\r\n"));
+        ++index;
     }
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }

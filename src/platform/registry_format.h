@@ -26,7 +26,8 @@ class RegDocument {
     void addSection(std::string_view keyPath);
     std::optional<RegData> value(std::string_view keyPath, std::string_view name) const;
     // Replaces the value in place or appends it to the key's section (added when missing).
-    // False when the format cannot hold the data (text with a line break).
+    // False, and the document unchanged, unless the file then reads the value back as written
+    // (text with a line break cannot be held).
     bool setValue(std::string_view keyPath, std::string_view name, const RegData& data);
 
   private:
@@ -40,6 +41,8 @@ class RegDocument {
     };
 
     static Entry parseEntry(std::string raw);
+    bool putValue(std::string_view keyPath, std::string_view name, const RegData& data);
+    bool readsBack(std::string_view keyPath, std::string_view name, const RegData& data) const;
     std::optional<std::size_t> lastValueIndex(std::string_view keyPath,
                                               std::string_view name) const;
     std::optional<std::size_t> sectionEnd(std::string_view keyPath) const;

@@ -436,6 +436,24 @@ TEST_F(ExamRunTest, AResultThatCannotBeSavedIsReportedAndTheMarkStays) {
     EXPECT_TRUE(std::filesystem::is_directory(t.folder() / "tkLib.dll"));
 }
 
+#ifndef _WIN32
+// A classroom keeps one results file for all and links each pupil's folder to it.
+TEST_F(ExamRunTest, AResultsFileThatIsALinkSendsTheResultToTheSharedFile) {
+    t.folder().write("shared/results.dat", "");
+    std::filesystem::create_symlink("shared/results.dat", t.folder() / "tkLib.dll");
+    startExamen& run = startScripted("Anna", 1);
+    answerRight(run, kTaskA);
+
+    drive::click(run.Label11);
+
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_EQ(run.lblMark.caption(), QStringLiteral("10"));
+    EXPECT_TRUE(std::filesystem::is_symlink(t.folder() / "tkLib.dll"));
+    EXPECT_EQ(t.folder().read("shared/results.dat"),
+              "Anna" + blanks(16) + "10   " + "1  " + "11.12.2023  ");
+}
+#endif
+
 class CommaLocaleExamRunTest : public ExamRunTest {
   protected:
     CommaLocaleExamRunTest() : ExamRunTest(TestAppOptions{.decimalSeparator = ","}) {}

@@ -17,6 +17,16 @@
 #include "platform/code_page.h"
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/acting_user.h"
+#endif
+
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
@@ -423,19 +433,6 @@ TEST_F(ResultsFileFailureTest, ResultsFileThatIsAFolder) {
     EXPECT_TRUE(fs::is_directory(dir_ / "tkLib.dll"));
 }
 
-TEST_F(ResultsFileFailureTest, TemporaryFileCannotBeCreated) {
-    dir_.write("tkLib.dll", oldRecords(1, 10));
-    fs::create_directory(dir_ / "tkLib.dll.tmp");
-
-    const ResultsFileStatus status =
-        AppendExamResult(dir_ / "tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
-
-    EXPECT_FALSE(status.ok());
-    EXPECT_THAT(status.error, HasSubstr("tkLib.dll.tmp"));
-    EXPECT_EQ(dir_.read("tkLib.dll"), oldRecords(1, 10));
-    EXPECT_TRUE(fs::is_directory(dir_ / "tkLib.dll.tmp")) << "someone else's folder stays";
-}
-
 // ---- Crash safety -------------------------------------------------------------------------
 
 TEST(ResultsFileReplaceTest, InterruptedRotationLeavesTheOldFileWhole) {
@@ -465,17 +462,280 @@ TEST(ResultsFileReplaceTest, InterruptedRotationLeavesTheOldFileWhole) {
     EXPECT_EQ(dir.read("tkLib.dll"), rotated);
 }
 
-TEST(ResultsFileReplaceTest, TemporaryFileLeftByACrashIsOverwritten) {
+// A file, folder or link that merely has the name an older build gave its temporary file belongs
+// to the user and stays as it is.
+struct PlantedCase {
+    std::string label;
+    void (*plant)(TempDir& dir);
+    void (*check)(TempDir& dir);
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const PlantedCase kPlanted[] = {
+    {"UserFile", [](TempDir& dir) { dir.write("tkLib.dll.tmp", "my notes"); },
+     [](TempDir& dir) { EXPECT_EQ(dir.read("tkLib.dll.tmp"), "my notes"); }},
+    {"Folder", [](TempDir& dir) { fs::create_directory(dir / "tkLib.dll.tmp"); },
+     [](TempDir& dir) { EXPECT_TRUE(fs::is_directory(dir / "tkLib.dll.tmp")); }},
+#ifndef _WIN32
+    {"LinkToAnotherFile",
+     [](TempDir& dir) {
+         dir.write("victim.txt", "my notes");
+         fs::create_symlink("victim.txt", dir / "tkLib.dll.tmp");
+     },
+     [](TempDir& dir) {
+         EXPECT_EQ(dir.read("victim.txt"), "my notes");
+         EXPECT_TRUE(fs::is_symlink(dir / "tkLib.dll.tmp"));
+     }},
+#endif
+};
+
+class PlantedNameTest : public testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedNameTest, IsLeftAloneAndTheResultIsSaved) {
     TempDir dir;
-    dir.write("tkLib.dll", oldRecords(1, 9));
-    dir.write("tkLib.dll.tmp", std::string(1000, 'x'));
+    dir.write("tkLib.dll", oldRecords(1, 10));
+    GetParam().plant(dir);
 
     const ResultsFileStatus status =
         AppendExamResult(dir / "tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
 
     ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(2, 10) + kNew);
+    GetParam().check(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldTemporaryName, PlantedNameTest, testing::ValuesIn(kPlanted),
+                         [](const testing::TestParamInfo<PlantedCase>& test) {
+                             return test.param.label;
+                         });
+
+#ifndef _WIN32
+
+// ---- What a plain write keeps: links, mode, owner; where it can write -------------------
+
+std::string appendAs(const ActingUser& user, const fs::path& file) {
+    return user.run([&] {
+        return AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252)).error;
+    });
+}
+
+fs::perms permsOf(const fs::path& file) {
+    return fs::symlink_status(file).permissions();
+}
+
+struct PermissionCase {
+    std::string label;
+    std::optional<fs::perms> fileMode;  // nullopt: no file yet
+    fs::perms folderMode;
+    bool saved;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ResultsFilePermissionTest : public testing::TestWithParam<PermissionCase> {};
+
+// Saved wherever writing the file itself would work, even when the folder takes no new file;
+// otherwise refused with the file's name and the system's reason, and nothing changes.
+TEST_P(ResultsFilePermissionTest, SavesExactlyWhereAPlainWriteWould) {
+    const PermissionCase& c = GetParam();
+    const auto user = ActingUser::find();
+    if (!user) {
+        GTEST_SKIP() << ActingUser::kSkipReason;
+    }
+    TempDir dir;
+    const fs::path folder = dir / "class";
+    const fs::path file = folder / "tkLib.dll";
+    fs::create_directory(folder);
+    user->own(folder);
+    if (c.fileMode) {
+        dir.write("class/tkLib.dll", oldRecords(1, 9));
+        user->own(file);
+        fs::permissions(file, *c.fileMode);
+    }
+    fs::permissions(folder, c.folderMode);
+
+    const std::string error = appendAs(*user, file);
+
+    fs::permissions(folder, fs::perms::owner_all);
+    if (c.saved) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(dir.read("class/tkLib.dll"), oldRecords(1, 9) + kNew);
+    } else {
+        EXPECT_THAT(error, HasSubstr(file.string()));
+        EXPECT_THAT(error, HasSubstr(reasonText(std::errc::permission_denied)));
+        EXPECT_EQ(dir.read("class/tkLib.dll"), c.fileMode ? oldRecords(1, 9) : "");
+    }
+    EXPECT_THAT(folderEntries(folder),
+                testing::ElementsAreArray(c.fileMode ? std::vector<std::string>{"tkLib.dll"}
+                                                     : std::vector<std::string>{}));
+    if (c.fileMode) {
+        EXPECT_EQ(permsOf(file), *c.fileMode);
+    }
+}
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec;
+constexpr fs::perms kWritableFolder = kReadOnlyFolder | fs::perms::owner_write;
+constexpr fs::perms kReadOnlyFile =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kWritableFile = kReadOnlyFile | fs::perms::owner_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ResultsFilePermissionTest,
+    testing::Values(
+        PermissionCase{"WritableFileInReadOnlyFolder", kWritableFile, kReadOnlyFolder, true},
+        PermissionCase{"ReadOnlyFileInWritableFolder", kReadOnlyFile, kWritableFolder, false},
+        PermissionCase{"ReadOnlyFileInReadOnlyFolder", kReadOnlyFile, kReadOnlyFolder, false},
+        PermissionCase{"NoFileInReadOnlyFolder", std::nullopt, kReadOnlyFolder, false}),
+    [](const testing::TestParamInfo<PermissionCase>& test) { return test.param.label; });
+
+struct LinkCase {
+    std::string label;
+    // Makes work/tkLib.dll a link that ends at shared/results.dat.
+    void (*link)(TempDir& dir);
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const LinkCase kLinks[] = {
+    {"Relative",
+     [](TempDir& dir) { fs::create_symlink("../shared/results.dat", dir / "work/tkLib.dll"); },
+     true},
+    {"Absolute",
+     [](TempDir& dir) { fs::create_symlink(dir / "shared/results.dat", dir / "work/tkLib.dll"); },
+     true},
+    {"LinkToALink",
+     [](TempDir& dir) {
+         fs::create_symlink("../shared/results.dat", dir / "work/next");
+         fs::create_symlink("next", dir / "work/tkLib.dll");
+     },
+     true},
+    {"Dangling",
+     [](TempDir& dir) { fs::create_symlink("../shared/results.dat", dir / "work/tkLib.dll"); },
+     false},
+};
+
+class ResultsFileLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(ResultsFileLinkTest, WritesThroughTheLinkToItsTarget) {
+    TempDir dir;
+    fs::create_directories(dir / "work");
+    fs::create_directories(dir / "shared");
+    if (GetParam().targetExists) {
+        dir.write("shared/results.dat", oldRecords(1, 9));
+    }
+    GetParam().link(dir);
+    const fs::path linkText = fs::read_symlink(dir / "work/tkLib.dll");
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "work/tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("shared/results.dat"),
+              (GetParam().targetExists ? oldRecords(1, 9) : "") + kNew);
+    ASSERT_TRUE(fs::is_symlink(dir / "work/tkLib.dll"));
+    EXPECT_EQ(fs::read_symlink(dir / "work/tkLib.dll"), linkText);
+    EXPECT_THAT(folderEntries(dir / "shared"), testing::ElementsAre("results.dat"));
+    EXPECT_EQ(folderEntries(dir / "work").size(), GetParam().label == "LinkToALink" ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ResultsFileLinkTest, testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<LinkCase>& test) {
+                             return test.param.label;
+                         });
+
+TEST(ResultsFileKeepsTest, BothNamesOfAHardLinkedFileSeeTheResult) {
+    TempDir dir;
+    dir.write("shared.dat", oldRecords(1, 10));
+    fs::create_hard_link(dir / "shared.dat", dir / "tkLib.dll");
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("shared.dat"), oldRecords(2, 10) + kNew);
+    EXPECT_TRUE(fs::equivalent(dir / "shared.dat", dir / "tkLib.dll"));
+    EXPECT_EQ(fs::hard_link_count(dir / "tkLib.dll"), 2u);
+}
+
+class ResultsFileModeTest : public testing::TestWithParam<fs::perms> {};
+
+TEST_P(ResultsFileModeTest, IsKept) {
+    TempDir dir;
+    dir.write("tkLib.dll", oldRecords(1, 3));
+    fs::permissions(dir / "tkLib.dll", GetParam());
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 3) + kNew);
+    EXPECT_EQ(permsOf(dir / "tkLib.dll"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ResultsFileModeTest,
+                         testing::Values(fs::perms(0600), fs::perms(0640), fs::perms(0604),
+                                         fs::perms(0660), fs::perms(0664)),
+                         [](const testing::TestParamInfo<fs::perms>& test) {
+                             char octal[8];
+                             std::snprintf(octal, sizeof octal, "%04o",
+                                           static_cast<unsigned>(test.param));
+                             return std::string("Mode") + octal;
+                         });
+
+TEST(ResultsFileKeepsTest, OwnerAndGroupWhenRootSavesAnotherUsersFile) {
+    const auto user = ActingUser::find();
+    if (::geteuid() != 0 || !user) {
+        GTEST_SKIP() << "only root can save a file that belongs to another user without "
+                        "writing it in place";
+    }
+    TempDir dir;
+    dir.write("tkLib.dll", oldRecords(1, 3));
+    user->own(dir / "tkLib.dll");
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 3) + kNew);
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir / "tkLib.dll").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, user->uid());
+    EXPECT_EQ(info.st_gid, user->gid());
+}
+
+// A save killed after writing its temporary file leaves that file; the next save clears it.
+TEST(ResultsFileReplaceTest, TemporaryFileLeftByACrashIsRemovedAtTheNextSave) {
+    TempDir dir;
+    const fs::path file = dir / "tkLib.dll";
+    dir.write("tkLib.dll", oldRecords(1, 9));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AppendExamResult(file, "Lost", "5", 5, "11.12.2023", CodePage(1252),
+                         [](const fs::path&) -> bool { ::_exit(0); });
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(folderEntries(dir.path()).size(), 2u) << "the crash leaves its temporary file";
+
+    const ResultsFileStatus saved =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(saved.ok()) << saved.error;
     EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 9) + kNew);
     EXPECT_THAT(folderEntries(dir.path()), testing::ElementsAre("tkLib.dll"));
 }
+
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/number_text.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -150,5 +151,40 @@ TEST(FormatNumberTest, ReadsBackAsTheSameNumber) {
         }
     }
 }
+
+struct HugeCase {
+    std::string label;
+    double value;
+    int decimals;
+    std::string expected;  // "" when only the digit count is checked
+};
+
+void PrintTo(const HugeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class FormatHugeNumberTest : public testing::TestWithParam<HugeCase> {};
+
+// Beyond 2^53 every double is a whole number: its digits, however many, and never "inf".
+TEST_P(FormatHugeNumberTest, GivesTheWholeDigitsOfTheValue) {
+    const HugeCase& c = GetParam();
+    const std::string text = formatNumber(c.value, c.decimals, ".");
+    const std::size_t sign = c.value < 0 ? 1 : 0;
+    EXPECT_EQ(text.find_first_not_of("0123456789", sign), std::string::npos) << text;
+    EXPECT_EQ(readNumber(text, "."), c.value) << text;
+    if (!c.expected.empty()) {
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FormatHugeNumberTest,
+    testing::Values(HugeCase{"AboveTheLargestTenth", 1.7e308, 1, ""},
+                    HugeCase{"LargestDoubleWithFifteenDecimals", std::numeric_limits<double>::max(),
+                             15, ""},
+                    HugeCase{"MostNegativeDouble", std::numeric_limits<double>::lowest(), 2, ""},
+                    HugeCase{"TenToTheTwentySecond", 1e22, 15, "10000000000000000000000"},
+                    HugeCase{"TwoToTheFiftyThird", 9007199254740992.0, 15, "9007199254740992"}),
+    [](const testing::TestParamInfo<HugeCase>& test) { return test.param.label; });
 
 }  // namespace

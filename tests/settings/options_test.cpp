@@ -331,4 +331,28 @@ INSTANTIATE_TEST_SUITE_P(
         LeavingCase{"CloseBox", [](TestApp&, Options& o) { drive::closeBox(o); }}),
     labelOf<LeavingCase>);
 
+// Another program left a hex value at the end of the file without its continuation line; the
+// learn time saved after it must not be swallowed by that line.
+TEST_F(OptionsTest, ASavedLearnTimeReadsBackAfterAnUnfinishedForeignLine) {
+    const std::string foreign =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Pelorin]\r\n"
+        "\"Other\"=hex:01,02,\\";
+    t.folder().write(std::filesystem::relative(t.registryFile(), t.folder().path()), foreign);
+    Options& options = shown();
+    clickArrow(options.HScroll1, Arrow::Right);
+    clickArrow(options.HScroll1, Arrow::Right);
+    ASSERT_EQ(options.Text3.text(), QStringLiteral("5"));
+
+    drive::click(options.Label2);
+
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_FALSE(t->forms.isLoaded<Options>());
+    EXPECT_EQ(t->forms.get<Options>().Text3.text(), QStringLiteral("5"));
+    EXPECT_EQ(t.folder()
+                  .read(std::filesystem::relative(t.registryFile(), t.folder().path()))
+                  .substr(0, foreign.size()),
+              foreign);
+}
+
 }  // namespace

@@ -1,0 +1,288 @@
+// Saving a data file: whole or not at all, keeping what a plain write keeps, and cleaning up
+// after saves that were killed.
+#include "platform/atomic_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "support/acting_user.h"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> folderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How a save went, readably.
+std::string describe(const std::optional<ReplaceFailure>& failure) {
+    if (!failure) {
+        return "saved";
+    }
+    return "step " + std::to_string(static_cast<int>(failure->step)) + ": " +
+           failure->error.message() + " (" + failure->file.filename().string() + ")";
+}
+
+std::string leftoverName(const fs::path& target, const std::string& suffix) {
+    return tempFileNamePrefix(target).string() + suffix;
+}
+
+TEST(AtomicFileTest, AFailedWriteOfTheTemporaryFileLeavesTheFileAsItWas) {
+    TempDir dir;
+    dir.write("data", "old content");
+    ReplaceOptions options;
+    options.writer = [](int fd, std::string_view bytes) {
+        writeAllBytes(fd, bytes.substr(0, 3));
+        return ENOSPC;
+    };
+
+    const auto failure = replaceFileAtomically(dir / "data", "new content", options);
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::WriteTemp);
+    EXPECT_EQ(failure->error, std::errc::no_space_on_device);
+    EXPECT_EQ(dir.read("data"), "old content");
+    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
+}
+
+TEST(AtomicFileTest, AFolderInTheFilesPlaceIsRefused) {
+    TempDir dir;
+    fs::create_directory(dir / "data");
+
+    const auto failure = replaceFileAtomically(dir / "data", "new content");
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::OpenTarget);
+    EXPECT_EQ(failure->file, dir / "data");
+    EXPECT_TRUE(fs::is_directory(dir / "data"));
+    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
+}
+
+// Files a killed save left behind go at the next save of the same file; nothing else does.
+TEST(AtomicFileTest, RemovesItsOwnLeftoversOnly) {
+    TempDir dir;
+    const fs::path file = dir / "data";
+    dir.write("data", "old content");
+    const std::vector<std::string> leftovers = {
+        leftoverName(file, "a1B2c3"), leftoverName(file, "ZZZZZZ"), leftoverName(file, "000000")};
+    const std::vector<std::string> others = {leftoverName(file, "a1B2c"),
+                                             leftoverName(file, "a1B2c3d"),
+                                             leftoverName(file, "a1.2c3"),
+                                             leftoverName(dir / "other", "a1B2c3"),
+                                             "data.tmp",
+                                             ".data.a1B2c3"};
+    for (const std::string& name : leftovers) {
+        dir.write(name, "half a save");
+    }
+    for (const std::string& name : others) {
+        dir.write(name, "keep");
+    }
+
+    ASSERT_EQ(describe(replaceFileAtomically(file, "new content")), "saved");
+
+    EXPECT_EQ(dir.read("data"), "new content");
+    std::vector<std::string> expected = others;
+    expected.push_back("data");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(dir.path()), expected);
+    for (const std::string& name : others) {
+        EXPECT_EQ(dir.read(name), "keep") << name;
+    }
+}
+
+#ifndef _WIN32
+
+// A helper process for what must not touch the test process itself (limits, dying).
+std::string inChild(const std::function<std::string()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "cannot make a pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string result = work();
+        static_cast<void>(::write(channel[1], result.data(), result.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t count = 0; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
+    TempDir dir;
+    const fs::path file = dir / "data";
+    dir.write("data", "old content");
+    const fs::path live = dir.write(leftoverName(file, "Live00"), "being written");
+    const int fd = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    EXPECT_EQ(describe(replaceFileAtomically(file, "new content")), "saved");
+
+    EXPECT_EQ(dir.read(live.filename()), "being written");
+    ::close(fd);
+}
+
+TEST(AtomicFileTest, ANewFileGetsTheModeAPlainCreateGives) {
+    TempDir dir;
+    const mode_t old = ::umask(027);
+
+    const auto failure = replaceFileAtomically(dir / "data", "content");
+
+    ::umask(old);
+    ASSERT_EQ(describe(failure), "saved");
+    EXPECT_EQ(fs::status(dir / "data").permissions(), fs::perms(0640));
+}
+
+struct RefusedCase {
+    std::string label;
+    void (*make)(TempDir& dir);  // makes dir/data
+    std::errc reason;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class AtomicFileRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// Refused at once with the system's reason, and nothing is made or changed.
+TEST_P(AtomicFileRefusedTest, BeforeAnythingIsWritten) {
+    TempDir dir;
+    GetParam().make(dir);
+    const std::vector<std::string> before = folderEntries(dir.path());
+
+    const auto failure = replaceFileAtomically(dir / "data", "new content");
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::OpenTarget);
+    EXPECT_EQ(failure->error, GetParam().reason);
+    EXPECT_EQ(folderEntries(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, AtomicFileRefusedTest,
+    ::testing::Values(RefusedCase{"LinkLoop",
+                                  [](TempDir& dir) {
+                                      fs::create_symlink("loop", dir / "data");
+                                      fs::create_symlink("data", dir / "loop");
+                                  },
+                                  std::errc::too_many_symbolic_link_levels},
+                      RefusedCase{"PipeWithoutAReader",
+                                  [](TempDir& dir) {
+                                      ASSERT_EQ(::mkfifo((dir / "data").c_str(), 0600), 0);
+                                  },
+                                  std::errc::no_such_device_or_address}),
+    [](const ::testing::TestParamInfo<RefusedCase>& test) { return test.param.label; });
+
+// Written in place (hard links): the new content from the first byte, cut to its length.
+TEST(AtomicFileTest, InPlaceWriteLeavesExactlyTheNewContent) {
+    TempDir dir;
+    dir.write("data", std::string(100, 'o'));
+    fs::create_hard_link(dir / "data", dir / "other name");
+
+    ASSERT_EQ(describe(replaceFileAtomically(dir / "data", "short")), "saved");
+
+    EXPECT_EQ(dir.read("other name"), "short");
+    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data", "other name"));
+}
+
+TEST(AtomicFileTest, AFailedInPlaceWriteNamesTheFile) {
+    TempDir dir;
+    dir.write("data", "old content");
+    fs::create_hard_link(dir / "data", dir / "other name");
+    ReplaceOptions options;
+    options.writer = [](int, std::string_view) { return EIO; };
+
+    const auto failure = replaceFileAtomically(dir / "data", "new content", options);
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::WriteInPlace);
+    EXPECT_EQ(failure->error, std::errc::io_error);
+    EXPECT_EQ(failure->file, dir / "data");
+}
+
+// A file may grow no further than its limit, as on a full disk: growing the file in place fails
+// before a byte of it changes.
+TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
+    TempDir dir;
+    dir.write("data", "old content");
+    fs::create_hard_link(dir / "data", dir / "other name");
+
+    const std::string result = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return describe(replaceFileAtomically(dir / "data", std::string(200, 'n')));
+    });
+
+    EXPECT_THAT(result,
+                ::testing::HasSubstr(std::make_error_code(std::errc::file_too_large).message()));
+    EXPECT_EQ(dir.read("data"), "old content");
+}
+
+// Renaming would hand the file to whoever saves it; writing in place keeps its owner.
+TEST(AtomicFileTest, AnotherUsersFileIsWrittenInPlace) {
+    const auto user = ActingUser::find();
+    if (::geteuid() != 0 || !user) {
+        GTEST_SKIP() << "only root can make a file that belongs to another user";
+    }
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all);
+    const fs::path file = dir.write("shared/data", "old content");
+    fs::permissions(file, fs::perms(0666));
+    const auto inode = [](const fs::path& path) {
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        return std::pair(info.st_ino, info.st_uid);
+    };
+    const auto before = inode(file);
+
+    const std::string result =
+        user->run([&] { return describe(replaceFileAtomically(file, "new content")); });
+
+    EXPECT_EQ(result, "saved");
+    EXPECT_EQ(dir.read("shared/data"), "new content");
+    EXPECT_EQ(inode(file), before);
+    EXPECT_THAT(folderEntries(dir / "shared"), ::testing::ElementsAre("data"));
+}
+
+#endif
+
+}  // namespace

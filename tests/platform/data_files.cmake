@@ -1,0 +1,5 @@
+# The data files: replacing a file safely, and the settings file's format on disk.
+target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/atomic_file_test.cpp)
+if(NOT WIN32)
+    target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/registry_format_test.cpp)
+endif()
