@@ -19,20 +19,6 @@
 #include <memory>
 #endif
 
-namespace {
-
-std::tm asTm(const CalendarDay& day) {
-    std::tm tm{};
-    tm.tm_year = day.year - 1900;
-    tm.tm_mon = day.month - 1;
-    tm.tm_mday = day.day;
-    tm.tm_hour = 12;
-    std::mktime(&tm);  // fills in the weekday a format may name
-    return tm;
-}
-
-}  // namespace
-
 CalendarDay today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -66,6 +52,16 @@ std::string shortDateText(const CalendarDay& day, const std::string&) {
 #else
 
 namespace {
+
+std::tm asTm(const CalendarDay& day) {
+    std::tm tm{};
+    tm.tm_year = day.year - 1900;
+    tm.tm_mon = day.month - 1;
+    tm.tm_mday = day.day;
+    tm.tm_hour = 12;
+    std::mktime(&tm);  // fills in the weekday a format may name
+    return tm;
+}
 
 struct LocaleFree {
     void operator()(locale_t locale) const { freelocale(locale); }
