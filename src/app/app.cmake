@@ -4,4 +4,7 @@ if(NOT TARGET pelorin_screens)
 endif()
 target_sources(pelorin_screens PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/app.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
 )
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    PELORIN_VERSION="${PROJECT_VERSION}" PELORIN_APP_ID="${PELORIN_APP_ID}")

@@ -1,16 +1,23 @@
-// Start-up: refuse a second instance, build the App, show the main menu, run.
+// Start-up: answer the command line, refuse a second instance (asking the first to come
+// forward), build the App, show the main menu, run.
 #include <QApplication>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
 #include "platform/single_instance.h"
 #include "shell/main_menu.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = answerCommandLine(argc, argv)) {
+        return *status;
+    }
     QApplication application(argc, argv);
+    setProgramIdentity();
     SingleInstance instance;
     if (!instance.tryAcquire()) {
+        instance.knock();
         return 0;
     }
     initResources();
@@ -19,6 +26,7 @@ int main(int argc, char** argv) {
 
     App app(makeSystemServices());
     app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
+    instance.listen([&app] { app.bringForward(); });
     app.dispatch([&app] { app.forms.get<Form5>().show(); });
     return app.ended() ? 0 : QApplication::exec();
 }

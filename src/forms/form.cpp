@@ -151,11 +151,18 @@ void Form::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     if (visible) {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            raise();  // the offscreen platform has no stacking and says so on every call
-        }
-        activateWindow();
+        bringForward();
     }
+}
+
+void Form::bringForward() {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        raise();  // the offscreen platform has no stacking and says so on every call
+    }
+    activateWindow();
 }
 
 void Form::placeOnFirstShow() {
@@ -184,8 +191,11 @@ bool Form::hasFocusableControl() const {
 
 // A window whose controls cannot take the focus gets it itself whenever it is activated.
 bool Form::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && loaded_ && !hasFocusableControl()) {
-        runtime_.dispatch([this] { Form_GotFocus(); });
+    if (event->type() == QEvent::WindowActivate && loaded_) {
+        runtime_.noteActivated(*this);
+        if (!hasFocusableControl()) {
+            runtime_.dispatch([this] { Form_GotFocus(); });
+        }
     }
     return QWidget::event(event);
 }

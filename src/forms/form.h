@@ -42,6 +42,9 @@ class Form : public QWidget {
     bool isEnabled() const { return inputEnabled_; }
     bool isLoadedForm() const { return loaded_; }
 
+    // Out of the task bar if minimised, above the other windows and active.
+    void bringForward();
+
     // Placement on first show: centred (the default) or the client area at a screen point.
     void placeAt(int leftTwips, int topTwips);
 

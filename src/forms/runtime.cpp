@@ -95,3 +95,19 @@ void Runtime::dispatch(const std::function<void()>& handler) {
     } catch (const AppEnded&) {
     }
 }
+
+void Runtime::noteActivated(Form& form) {
+    lastActive_ = &form;
+}
+
+void Runtime::bringForward() {
+    Form* target = lastActive_ && lastActive_->isVisible() ? lastActive_.data() : nullptr;
+    for (Form* form : loadedForms.loaded()) {
+        if (target == nullptr && form->isVisible()) {
+            target = form;
+        }
+    }
+    if (target != nullptr) {
+        target->bringForward();
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -100,9 +101,15 @@ class Runtime {
     // so the handler that ended it runs no further; forgotten screens are destroyed after it.
     void dispatch(const std::function<void()>& handler);
 
+    // Brings forward the screen the user worked in last, or else any visible one: what a second
+    // start of the program asks of the running one.
+    void bringForward();
+    void noteActivated(Form& form);
+
   private:
     friend class MessageBoxes;
     int depth_ = 0;
     bool ended_ = false;
     std::function<void()> onEnded_;
+    QPointer<Form> lastActive_;
 };

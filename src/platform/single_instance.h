@@ -1,8 +1,11 @@
 // SingleInstance: tells whether another copy of the program is already running.
 #pragma once
 
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QString>
+#include <functional>
 
 class SingleInstance {
   public:
@@ -22,8 +25,20 @@ class SingleInstance {
     void release();
     bool isHeld() const;
 
+    // While this run holds the lock: waits, beside the lock, for a later start to knock, and
+    // calls onKnock for each knock. Only the user's own processes can reach it.
+    bool listen(std::function<void()> onKnock);
+    // For a start that found the lock held: asks the running copy to come forward. False when
+    // nobody answered within the time given; a copy that hangs is left alone.
+    bool knock(int timeoutMs = 1000) const;
+
     QString lockFilePath() const;
+    QString serverName() const;
 
   private:
+    void answer(QLocalSocket* socket);
+
     QLockFile lock_;
+    QLocalServer server_;
+    std::function<void()> onKnock_;
 };

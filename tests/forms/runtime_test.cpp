@@ -1,6 +1,7 @@
 // The screen runtime's rules, each shown on a small form of its own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <vector>
 
@@ -208,6 +209,26 @@ TEST_F(RuntimeTest, GotFocusComesWithRealFocusMovesOnly) {
     drive::key(form, Qt::Key_Tab);
     EXPECT_EQ(form.otherGotFocus, 1);
     EXPECT_EQ(form.boxGotFocus, first);
+}
+
+// What a second start of the program asks for: the screen worked in last comes forward.
+TEST_F(RuntimeTest, BringingForwardRestoresTheScreenWorkedInLast) {
+    ProbeForm& form = shown();
+    SecondForm& second = t->forms.get<SecondForm>();
+    second.show();
+    drive::settle();
+    second.showMinimized();
+    drive::settle();
+    t->bringForward();
+    drive::settle();
+    EXPECT_FALSE(second.isMinimized());
+    EXPECT_EQ(QApplication::activeWindow(), &second);
+
+    second.hide();
+    drive::settle();
+    t->bringForward();
+    drive::settle();
+    EXPECT_EQ(QApplication::activeWindow(), &form);
 }
 
 TEST_F(RuntimeTest, ReadingAScreenLoadsItHiddenAndShowingDoesNotLoadAgain) {

@@ -1,13 +1,17 @@
 #include "platform/single_instance.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <future>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -163,6 +167,81 @@ TEST_F(SingleInstanceTest, FolderThatCannotHoldALockDoesNotStopTheProgram) {
     SingleInstance instance(blocker.fileName());
     EXPECT_TRUE(instance.tryAcquire());
     EXPECT_FALSE(instance.isHeld());
+}
+
+// Runs a knock of a later start on a thread of its own, the way a second process would, while
+// this thread goes on answering as the running copy's event loop does.
+bool knockWhileRunning(const SingleInstance& later, int timeoutMs = 1000) {
+    std::future<bool> answered =
+        std::async(std::launch::async, [&later, timeoutMs] { return later.knock(timeoutMs); });
+    while (answered.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QApplication::processEvents();
+    }
+    return answered.get();
+}
+
+TEST_F(SingleInstanceTest, ALaterStartAsksTheRunningCopyToComeForward) {
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    int knocks = 0;
+    ASSERT_TRUE(running.listen([&knocks] { ++knocks; }));
+    SingleInstance later(folder());
+    ASSERT_FALSE(later.tryAcquire());
+    EXPECT_TRUE(knockWhileRunning(later));
+    EXPECT_EQ(knocks, 1);
+    EXPECT_TRUE(knockWhileRunning(later));
+    EXPECT_EQ(knocks, 2);
+}
+
+TEST_F(SingleInstanceTest, NobodyListeningGivesNoAnswer) {
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    SingleInstance later(folder());
+    EXPECT_FALSE(later.knock());
+}
+
+// A copy that hangs takes the knock into its queue but never answers: the later start gives up.
+TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsLeftAlone) {
+    SingleInstance later(folder());
+    QLocalServer hanging;
+    QLocalServer::removeServer(later.serverName());
+    ASSERT_TRUE(hanging.listen(later.serverName()));
+    EXPECT_FALSE(later.knock(300));
+}
+
+TEST_F(SingleInstanceTest, AnythingButAKnockIsIgnored) {
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    int knocks = 0;
+    ASSERT_TRUE(running.listen([&knocks] { ++knocks; }));
+    std::future<bool> closed = std::async(std::launch::async, [&running] {
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        if (!socket.waitForConnected(1000)) {
+            return false;
+        }
+        socket.write("open the exam\n");
+        socket.waitForBytesWritten(1000);
+        return socket.waitForDisconnected(1000);
+    });
+    while (closed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(closed.get()) << "the running copy hangs up on a stranger";
+    EXPECT_EQ(knocks, 0);
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByACrashIsReplaced) {
+    {
+        QFile left(QDir(folder()).filePath(QStringLiteral("pelorin.socket")));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    int knocks = 0;
+    ASSERT_TRUE(running.listen([&knocks] { ++knocks; }));
+    EXPECT_TRUE(knockWhileRunning(SingleInstance(folder())));
+    EXPECT_EQ(knocks, 1);
 }
 
 TEST(SingleInstanceDefaultFolderTest, IsTheUsersRuntimeFolder) {

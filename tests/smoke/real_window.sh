@@ -31,13 +31,22 @@ height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 [ "$width" = 584 ] && [ "$height" = 456 ] || fail "client area is ${width}x${height}, not 584x456"
 echo "real window: main menu 584x456"
 
+# The second start finds the first minimised; it asks it to come forward and ends.
+x xdotool windowminimize --sync "$menu"
 start=$(date +%s)
 (cd "$work/cwd" && timeout 10 "${run_env[@]}" "$program") >"$work/second.log" 2>&1 ||
     fail "the second start did not end by itself with success"
 [ $(($(date +%s) - start)) -le 5 ] || fail "the second start took too long to end"
 [ "$(windows | wc -l)" -eq 1 ] || fail "the second start left a window"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance died"
-echo "real window: a second start ends at once"
+for _ in $(seq 30); do
+    [ "$(x xdotool getactivewindow 2>/dev/null)" = "$menu" ] && break
+    sleep 0.1
+done
+x xwininfo -id "$menu" | grep -q 'IsViewable' || fail "the main menu stayed minimised"
+[ "$(x xdotool getactivewindow 2>/dev/null)" = "$menu" ] ||
+    fail "the main menu did not become the active window"
+echo "real window: a second start brings the first forward and ends at once"
 
 x wmctrl -c 'Pelorin ' 2>/dev/null || x xdotool windowclose "$menu"
 wait_for_windows 2 || fail "closing the window did not ask the question"
