@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "forms/accessibility.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
 #include "platform/single_instance.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     }
     initResources();
     installFontSubstitutes();
+    installAccessibleControls();
     QApplication::setQuitOnLastWindowClosed(false);
 
     App app(makeSystemServices());

@@ -95,6 +95,7 @@ startExamen::startExamen(App& app)
       app_(app) {
     setKeyPreview(true);
     styleControls();
+    nameUncaptionedControls();
     taskButtons_.add(
         Shape7, kCyan, [this] { Label10_Click(); }, kButtonHover);
     taskButtons_.add(
@@ -102,6 +103,15 @@ startExamen::startExamen(App& app)
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
     connectHandlers();
+}
+
+// What a screen reader calls the controls that have no caption beside them.
+void startExamen::nameUncaptionedControls() {
+    Text1.setAccessibleName(QStringLiteral("Answer 1"));
+    Text2.setAccessibleName(QStringLiteral("Answer 2"));
+    Text3.setAccessibleName(QStringLiteral("Answer 3"));
+    Label8.setAccessibleDescription(QStringLiteral("Pupil"));
+    Label9.setAccessibleDescription(QStringLiteral("Task"));
 }
 
 void startExamen::styleControls() {
@@ -118,6 +128,7 @@ void startExamen::styleControls() {
     const QPixmap cross = assetPicture(QStringLiteral("cross.png"));
     for (Image* sign : {&Image1, &Image2, &Image3}) {
         sign->setPicture(cross);
+        sign->setAccessibleName(QStringLiteral("times"));
     }
     for (Shape* bar : {&Shape1, &Shape2, &Shape3, &Shape4, &Shape5, &Shape6}) {
         bar->setFillColor(kRed);

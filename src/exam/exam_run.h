@@ -64,6 +64,7 @@ class startExamen : public Form {
     void Text3_GotFocus();
 
     void styleControls();
+    void nameUncaptionedControls();
     void connectHandlers();
     bool tasksOnShow() const;
     LabelButtons& visibleButtons();

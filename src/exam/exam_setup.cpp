@@ -87,6 +87,7 @@ Form4::Form4(App& app)
       Timer3(*this, 1000, false),
       app_(app) {
     styleControls();
+    nameUncaptionedControls();
     // A press in the Back area closes the screen even while the area is hidden.
     buttons_.add(Shape3, kLightPink, [this] { unload(); });
     connectHandlers();
@@ -114,6 +115,14 @@ void Form4::styleControls() {
              &Label2, &Text1, &Command1, &Label3, &Text2, &HScroll1, &Command2, &Label4, &Label7}) {
         control->setVisible(false);
     }
+}
+
+// What a screen reader calls the controls that have no caption of their own.
+void Form4::nameUncaptionedControls() {
+    Text1.setAccessibleName(QStringLiteral("Name"));
+    Command1.setAccessibleName(QStringLiteral("Confirm the name"));
+    Text2.setAccessibleName(QStringLiteral("Level of complexity"));
+    Command2.setAccessibleName(QStringLiteral("Confirm the level"));
 }
 
 void Form4::connectHandlers() {

@@ -45,6 +45,7 @@ class Form4 : public Form {
     void Label6_Click();
 
     void styleControls();
+    void nameUncaptionedControls();
     void connectHandlers();
     void showEverything();
     void refuseLevel();

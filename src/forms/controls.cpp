@@ -1,5 +1,6 @@
 #include "forms/controls.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -54,6 +55,18 @@ Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
+}
+
+// A screen reader hears a changed caption, such as Check turning into Next.
+void Label::setCaption(const QString& caption) {
+    if (caption == text()) {
+        return;
+    }
+    setText(caption);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void Label::setForeColor(const QColor& color) {

@@ -37,11 +37,18 @@ QFont kitFont(const QString& family, double points, bool bold = false, bool ital
 
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
 
+// What a screen reader's "Press" runs on a control; empty when the control is no button to it.
+class AccessiblePress {
+  public:
+    virtual ~AccessiblePress() = default;
+    virtual std::function<void()> accessiblePress() const = 0;
+};
+
 // What every control shares: twips geometry, mouse events taken by the control itself (the
 // window's handlers do not run over it), Click on release over the same control, GotFocus
 // only for real moves of the focus, and key preview by its window.
 template <class Base>
-class Control : public Base {
+class Control : public Base, public AccessiblePress {
   public:
     Control(QWidget* parent, const TwipsRect& rect) : Base(parent), rect_(rect) {
         placeInTwips(*this, rect);
@@ -69,6 +76,24 @@ class Control : public Base {
         rect_.width = width;
         rect_.height = height;
         placeInTwips(*this, rect_);
+    }
+
+    // A label that answers a click is a button to a screen reader, pressed as it is clicked; a
+    // named picture that answers a press is one too, pressed at its middle with the left button.
+    std::function<void()> accessiblePress() const override {
+        if constexpr (std::is_base_of_v<QLabel, Base>) {
+            return onClick;
+        } else if constexpr (std::is_same_v<QWidget, Base>) {
+            if (!onMouseDown || this->accessibleName().isEmpty()) {
+                return {};
+            }
+            return [this] {
+                onMouseDown(1, 0, static_cast<float>(rect_.width) / 2,
+                            static_cast<float>(rect_.height) / 2);
+            };
+        } else {
+            return {};  // Qt's own buttons, boxes and bars already say what they are
+        }
     }
 
     // Moves the focus here by code; false when the control or its window cannot take it.
@@ -164,7 +189,7 @@ class Label : public Control<QLabel> {
   public:
     Label(QWidget* parent, const QString& caption, const TwipsRect& rect);
     QString caption() const { return text(); }
-    void setCaption(const QString& caption) { setText(caption); }
+    void setCaption(const QString& caption);
     void setForeColor(const QColor& color);
     // An opaque label fills its rectangle with the colour; labels are transparent otherwise.
     void setBackColor(const QColor& color);

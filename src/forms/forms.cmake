@@ -2,6 +2,7 @@ if(NOT TARGET pelorin_screens)
     return()
 endif()
 target_sources(pelorin_screens PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/controls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/form.cpp

@@ -97,6 +97,7 @@ void Form2::styleControls() {
     }
     for (Image* cross : {&Image1, &Image2, &Image3}) {
         cross->setPicture(assetPicture(QStringLiteral("cross.png")));
+        cross->setAccessibleName(QStringLiteral("times"));
     }
     for (Shape* bar : {&Shape1, &Shape2, &Shape3, &Shape4, &Shape5, &Shape6}) {
         styleEqualsBar(*bar);

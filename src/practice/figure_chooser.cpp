@@ -38,6 +38,7 @@ frmNumber::frmNumber(App& app)
     Label1.setForeColor(QColor(0, 0, 128));
     Label1.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Image10.setPicture(assetPicture(QStringLiteral("disc_all.png")));
+    Image10.setAccessibleName(QStringLiteral("All table"));
     buildDiscs();
     connectHandlers();
 }
@@ -52,6 +53,7 @@ void frmNumber::buildDiscs() {
     for (int figure = kFirstFigure; figure <= kLastFigure; ++figure) {
         auto disc = std::make_unique<Image>(this, kDiscPlaces.at(slotOf(figure)));
         disc->setPicture(assetPicture(QStringLiteral("disc_%1.png").arg(figure)));
+        disc->setAccessibleName(QString::number(figure));
         image1_.at(slotOf(figure)) = std::move(disc);
     }
 }

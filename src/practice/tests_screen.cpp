@@ -93,6 +93,7 @@ Form1::Form1(App& app)
     setPicture(assetPicture(QStringLiteral("paper_grey.png")));
     setKeyPreview(true);
     styleControls();
+    nameAnswerBoxes();
     setTabOrder();
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Command1, kCyan, [this] { CheckOrNext(); });
@@ -104,6 +105,7 @@ void Form1::styleControls() {
     const QPixmap tick = assetPicture(QStringLiteral("tick.png"));
     for (Image* sign : {&Image1, &Image2, &Image3}) {
         sign->setPicture(cross);
+        sign->setAccessibleName(QStringLiteral("times"));
     }
     for (Shape* bar : {&Shape1, &Shape2, &Shape3, &Shape4, &Shape5, &Shape6}) {
         styleEqualsBar(*bar);
@@ -113,11 +115,19 @@ void Form1::styleControls() {
         styleFactor(row.second);
         styleAnswer(row.answer);
         row.tick.setPicture(tick);
+        row.tick.setAccessibleName(QStringLiteral("right"));
         row.tick.setVisible(false);
         styleProduct(row.product);
     }
     styleButton(Shape7, Label10);
     styleButton(Command1, Label11);
+}
+
+// A screen reader names the boxes, which have no caption beside them.
+void Form1::nameAnswerBoxes() {
+    Text1.setAccessibleName(QStringLiteral("Answer 1"));
+    Text2.setAccessibleName(QStringLiteral("Answer 2"));
+    Text3.setAccessibleName(QStringLiteral("Answer 3"));
 }
 
 void Form1::setTabOrder() {
@@ -229,6 +239,7 @@ void Form1::markRow(const Row& row, std::int16_t right) {
         return;
     }
     row.product.setCaption(QString::number(productOf(row)));
+    row.product.setAccessibleName(QStringLiteral("wrong, ") + row.product.caption());
     row.product.setVisible(true);
     row.answer.setForeColor(kLightGrey);
 }

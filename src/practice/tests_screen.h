@@ -72,6 +72,7 @@ class Form1 : public Form {
     void Label10_Click();
 
     void styleControls();
+    void nameAnswerBoxes();
     void setTabOrder();
     void connectHandlers();
     void check();

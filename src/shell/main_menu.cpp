@@ -73,6 +73,9 @@ void Form5::styleControls() {
     Image3.setPicture(assetPicture(QStringLiteral("exam_violet.png")));
     Image2.setVisible(false);
     Image3.setVisible(false);
+    // What a screen reader calls the two buttons that have no caption of their own.
+    Label5.setAccessibleName(QStringLiteral("About Pelorin"));
+    Image1.setAccessibleName(QStringLiteral("Exam"));
 }
 
 void Form5::connectHandlers() {

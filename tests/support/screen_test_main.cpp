@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "forms/accessibility.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     initResources();
     installFontSubstitutes();
+    installAccessibleControls();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,4 @@
+if(NOT TARGET pelorin_screen_tests)
+    return()
+endif()
+target_sources(pelorin_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The real program read through the AT-SPI accessibility bus of a session bus of its own: a
+# script finds "Tests" in the main menu, presses it and sees the Tests screen open.
+# Usage: screen_reader.sh path/to/pelorin
+set -euo pipefail
+
+if [ -z "${PELORIN_OWN_SESSION_BUS:-}" ]; then
+    exec env PELORIN_OWN_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
+
+program=$(realpath "$1")
+check="screen reader"
+display=:90
+shot=/tmp/pelorin-screen-reader-failure.png
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/x_session.sh"
+start_x_session
+
+# Straight to the Tests screen, without the figure chooser.
+mkdir -p "$work/config/Pelorin"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"Test_DontAsk"="1"\r\n' \
+    >"$work/config/Pelorin/user.reg"
+
+# Qt speaks to the bus whether or not a screen reader has asked it to.
+(cd "$work/cwd" && exec "${run_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program") \
+    >"$work/app.log" 2>&1 &
+app_pid=$!
+x /usr/bin/python3 "$here/screen_reader.py" || fail "see above"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+echo "$check: 1 passed, 0 failed"
