@@ -4,6 +4,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "forms/resources.h"
+
 Form& owningForm(const QWidget& widget) {
     return *static_cast<Form*>(widget.window());
 }
@@ -163,7 +165,7 @@ void Image::setPicture(const QPixmap& picture) {
 void Image::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
+        drawPicture(painter, picture_);
     }
 }
 
