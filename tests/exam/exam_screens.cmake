@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/exam_menu_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/exam_setup_test.cpp

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The menu's launcher, configured by packaging/CMakeLists.txt, on a stand-in for the program.
 if(TARGET pelorin AND DEFINED PELORIN_BUILT_LAUNCHER)
     add_test(NAME Packaging.MenuLauncher
