@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
@@ -22,9 +23,8 @@ QString twiceName(const QString& name) {
     return name.left(end) + QStringLiteral("@2x") + name.mid(end);
 }
 
-// Every window opens on the primary screen (the screens centre themselves there), so that
-// screen's ratio is the one their pictures are needed at. Only what a screen loads is drawn
-// at this scale; nothing is loaded at both.
+// Pelorin's windows open on the primary screen, so that screen's ratio is the one their
+// pictures are needed at. A screen loads only its own pictures, at this one scale.
 qreal windowPixelRatio() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;

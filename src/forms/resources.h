@@ -2,9 +2,10 @@
 #pragma once
 
 #include <QCursor>
-#include <QPainter>
 #include <QPixmap>
 #include <QString>
+
+class QPainter;
 
 // Registers the compiled-in pictures; call once before any screen is built.
 void initResources();
