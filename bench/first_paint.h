@@ -1,9 +1,11 @@
-// The moment a window's first paint is over, as both sides of startup_bench report it.
+// The moment a window's first paint is over, as both sides of startup_bench report it; then
+// the program idles a while before it ends, as a window shown to a child does.
 #pragma once
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <cstdio>
 #include <ctime>
 
@@ -13,8 +15,12 @@ inline long long monotonicNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
+// How long both sides idle after their first paint before they end.
+inline constexpr int kIdleAfterPaintMs = 3000;
+
 // Prints the monotonic clock in nanoseconds once the first paint is done, then ends the
-// program. The queued call runs once the paint and its flush to the screen are over.
+// program after the idle time. The queued call runs once the paint and its flush to the
+// screen are over.
 class FirstPaintWatch : public QObject {
   public:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -31,7 +37,7 @@ class FirstPaintWatch : public QObject {
         std::fflush(stdout);
         // Both sides end alike, and not by quit(): that first asks every window to close,
         // and the main menu would ask its question.
-        QCoreApplication::exit(0);
+        QTimer::singleShot(kIdleAfterPaintMs, [] { QCoreApplication::exit(0); });
     }
 
     bool seen_ = false;

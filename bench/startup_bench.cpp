@@ -1,12 +1,14 @@
-// Start-up benchmark: time from process start to the main menu's first paint, and peak memory,
-// side by side with a bare Qt window of the same size (bare_window, built beside this one).
+// Start-up benchmark: what it costs to show the main menu and leave it idle for 3 s, side by
+// side with a bare Qt window of the same size (bare_window, built beside this one): the time to
+// the first paint, the CPU time and the peak memory of the whole run.
 //
 //   startup_bench [runs]    both programs `runs` times each (default 10), interleaved
 //
 // The driver reads the monotonic clock just before it starts a child; the child prints the
-// monotonic clock once its window's first paint is done and quits. Peak memory is the child's
-// ru_maxrss as wait4 reports it. The main menu side is this same executable started with
-// --menu-child: it does what the program's main does, with a watch on the window's paint.
+// monotonic clock once its window's first paint is done, idles 3 s and ends. CPU time (user
+// and system) and peak memory (ru_maxrss) are the child's, as wait4 reports them when it has
+// ended. The main menu side is this same executable started with --menu-child: it does what
+// the program's main does, with a watch on the window's paint.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -59,8 +61,13 @@ int runMenu(int argc, char** argv) {
 
 struct Sample {
     double paintMs = 0;
+    double cpuS = 0;
     double peakMiB = 0;
 };
+
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 std::string readAll(int fd) {
     std::string text;
@@ -110,6 +117,7 @@ std::optional<Sample> runChild(const std::vector<std::string>& args) {
         return std::nullopt;
     }
     return Sample{static_cast<double>(painted - started) / 1e6,
+                  seconds(usage.ru_utime) + seconds(usage.ru_stime),
                   static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
@@ -123,6 +131,7 @@ struct Series {
     const char* name;
     std::vector<std::string> args;
     std::vector<double> paintMs;
+    std::vector<double> cpuS;
     std::vector<double> peakMiB;
 
     bool add() {
@@ -132,14 +141,23 @@ struct Series {
             return false;
         }
         paintMs.push_back(sample->paintMs);
+        cpuS.push_back(sample->cpuS);
         peakMiB.push_back(sample->peakMiB);
         return true;
     }
 
+    void clear() {
+        paintMs.clear();
+        cpuS.clear();
+        peakMiB.clear();
+    }
+
     void print() const {
-        std::printf("%-12s %9.1f %7.1f %7.1f %12.1f\n", name, median(paintMs),
+        std::printf("%-12s %9.1f %7.1f %7.1f %9.3f %7.3f %7.3f %9.1f\n", name, median(paintMs),
                     *std::min_element(paintMs.begin(), paintMs.end()),
-                    *std::max_element(paintMs.begin(), paintMs.end()), median(peakMiB));
+                    *std::max_element(paintMs.begin(), paintMs.end()), median(cpuS),
+                    *std::min_element(cpuS.begin(), cpuS.end()),
+                    *std::max_element(cpuS.begin(), cpuS.end()), median(peakMiB));
     }
 };
 
@@ -148,10 +166,8 @@ bool measure(Series& bare, Series& menu, int runs) {
     if (!bare.add() || !menu.add()) {
         return false;
     }
-    bare.paintMs.clear();
-    bare.peakMiB.clear();
-    menu.paintMs.clear();
-    menu.peakMiB.clear();
+    bare.clear();
+    menu.clear();
     for (int i = 0; i < runs; ++i) {
         Series& first = i % 2 == 0 ? bare : menu;
         Series& second = i % 2 == 0 ? menu : bare;
@@ -164,18 +180,22 @@ bool measure(Series& bare, Series& menu, int runs) {
 
 int compare(int runs) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    Series bare{"bare window", {(self.parent_path() / "bare_window").string()}, {}, {}};
-    Series menu{"main menu", {self.string(), kMenuChild}, {}, {}};
+    Series bare{"bare window", {(self.parent_path() / "bare_window").string()}, {}, {}, {}};
+    Series menu{"main menu", {self.string(), kMenuChild}, {}, {}, {}};
     if (!measure(bare, menu, runs)) {
         return 1;
     }
-    std::printf("%d runs each, interleaved\n", runs);
-    std::printf("%-12s %9s %7s %7s %12s\n", "", "paint ms", "min", "max", "peak MiB");
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    std::printf("%d runs each, interleaved; window shown, then %d s idle; scale %s\n", runs,
+                kIdleAfterPaintMs / 1000, scale != nullptr ? scale : "1");
+    std::printf("%-12s %9s %7s %7s %9s %7s %7s %9s\n", "", "paint ms", "min", "max", "CPU s", "min",
+                "max", "peak MiB");
     bare.print();
     menu.print();
-    std::printf("pelorin/bare: time %.2f, peak memory %.2f (goal: at most 1.30)\n",
-                median(menu.paintMs) / median(bare.paintMs),
-                median(menu.peakMiB) / median(bare.peakMiB));
+    std::printf("pelorin/bare: CPU time %.2f, peak memory %.2f (goal: at most 1.10 each)\n",
+                median(menu.cpuS) / median(bare.cpuS), median(menu.peakMiB) / median(bare.peakMiB));
+    std::printf("pelorin/bare: time to first paint %.2f\n",
+                median(menu.paintMs) / median(bare.paintMs));
     return 0;
 }
 

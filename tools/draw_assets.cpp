@@ -1,14 +1,18 @@
 // Draws every picture of Pelorin into a folder: draw_assets <assets-folder>
-// Each picture has its own fixed seed, so a redraw gives byte-identical files.
+// Each picture has its own fixed seed, so a redraw gives byte-identical files. The screens'
+// pictures come at their own size and at twice it; the program icon at the icon theme's sizes
+// and as an SVG.
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
@@ -16,8 +20,11 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "shell/exam_oval.h"
 
 namespace {
 
@@ -188,66 +195,106 @@ void drawCentredText(QPainter& painter, const QString& text, const QFont& font, 
     painter.fillPath(path, colour);
 }
 
-constexpr int kTwipsPerPixel = 15;
-constexpr QSize kExamSize(162, 107);
-
-// Corner steps (pixels inward from each corner) of the Exam button's hit area.
-// clang-format off
-constexpr std::array<std::pair<int, int>, 17> kExamSteps{{
-    {58, 4}, {53, 5}, {47, 7}, {41, 9}, {37, 10}, {33, 12}, {30, 14}, {26, 16}, {23, 18},
-    {20, 21}, {16, 24}, {14, 27}, {12, 29}, {9, 32}, {6, 38}, {4, 42}, {3, 45},
-}};
-// clang-format on
-
-// The oval's outline follows the Exam button's hit-test staircase, evaluated in twips at the
-// pixel's corner exactly as a pointer there would be, so the white corners are precisely the
-// spots where the button does not react.
-bool offExamOval(int px, int py) {
-    const int x = px * kTwipsPerPixel;
-    const int y = py * kTwipsPerPixel;
-    const int w = kExamSize.width() * kTwipsPerPixel;
-    const int h = kExamSize.height() * kTwipsPerPixel;
-    return std::any_of(kExamSteps.begin(), kExamSteps.end(), [&](const auto& step) {
-        const int xk = step.first * kTwipsPerPixel;
-        const int yk = step.second * kTwipsPerPixel;
-        return (x < xk || x > w - xk) && (y < yk || y > h - yk);
-    });
-}
-
-// An oval pixel within two pixels of the white corners or the picture's edge.
-bool onExamOutline(int px, int py) {
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
-            const int x = px + dx;
-            const int y = py + dy;
-            const bool inside = x >= 0 && y >= 0 && x < kExamSize.width() && y < kExamSize.height();
-            if (dx * dx + dy * dy <= 4 && (!inside || offExamOval(x, y)))
-                return true;
-        }
-    }
-    return false;
-}
-
-QImage examOval(QColor fill) {
-    QImage image(kExamSize, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor colour = offExamOval(x, y)     ? QColor(Qt::white)
-                                  : onExamOutline(x, y) ? QColor(Qt::black)
-                                                        : fill;
-            image.setPixel(x, y, colour.rgb());
-        }
-    }
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawCentredText(painter, QStringLiteral("EXAM"), boldFont(42), QPointF(81, 53.5), Qt::black,
-                    1.6);
+// A picture with room for `scale` device pixels per pixel, drawn in pixels through the painter.
+QImage transparentImage(QSize size, int scale) {
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     return image;
 }
 
-QImage transparentImage(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+void beginDrawing(QPainter& painter, int scale) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+}
+
+// The Exam picture's outline is a smooth curve (a closed cubic B-spline) over the middle of
+// every riser and tread of the hit staircase, so it keeps within 1.4 pixels of where the button
+// reacts. Away from the notches where the picture's edges meet the curve, those middles are
+// evened out a little first, which takes the wobble of the uneven steps out of the curve. Where
+// the staircase runs along the picture's edge the curve passes just outside it, and the edge
+// itself bounds the oval.
+constexpr QSizeF kExamSize(162, 107);
+constexpr double kBeyondEdge = 2.0;
+constexpr size_t kTopNotchPoints = 3;
+constexpr size_t kSideNotchPoints = 2;
+constexpr int kEvenings = 8;
+
+// One corner's trace from beyond the top edge to beyond the left edge, in pixels.
+std::vector<QPointF> cornerTrace() {
+    std::vector<QPointF> trace{{ExamOvalSteps.front().x / 15.0, -kBeyondEdge}};
+    double riserTop = 0.0;
+    for (size_t k = 0; k < ExamOvalSteps.size(); ++k) {
+        const double x = ExamOvalSteps[k].x / 15.0;
+        const double y = ExamOvalSteps[k].y / 15.0;
+        const double nextX = k + 1 < ExamOvalSteps.size() ? ExamOvalSteps[k + 1].x / 15.0 : 0.0;
+        trace.emplace_back(x, (riserTop + y) / 2);
+        trace.emplace_back((x + nextX) / 2, y);
+        riserTop = y;
+    }
+    trace.emplace_back(-kBeyondEdge, riserTop);
+    return trace;
+}
+
+// Each pass moves a point halfway towards the middle of its neighbours; the notches stay.
+std::vector<QPointF> evenedOut(std::vector<QPointF> points) {
+    for (int pass = 0; pass < kEvenings; ++pass) {
+        const std::vector<QPointF> before = points;
+        for (size_t i = kTopNotchPoints; i + kSideNotchPoints < points.size(); ++i)
+            points[i] = (before[i - 1] + 2 * before[i] + before[i + 1]) / 4;
+    }
+    return points;
+}
+
+// The corner's trace mirrored into a closed loop: top left, bottom left, bottom right,
+// top right.
+std::vector<QPointF> ovalLoop() {
+    const std::vector<QPointF> corner = evenedOut(cornerTrace());
+    const double w = kExamSize.width();
+    const double h = kExamSize.height();
+    std::vector<QPointF> loop{{w / 2, -kBeyondEdge}};
+    loop.insert(loop.end(), corner.begin(), corner.end());
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p)
+        loop.emplace_back(p->x(), h - p->y());
+    loop.emplace_back(w / 2, h + kBeyondEdge);
+    for (const QPointF& p : corner)
+        loop.emplace_back(w - p.x(), h - p.y());
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p)
+        loop.emplace_back(w - p->x(), p->y());
+    return loop;
+}
+
+QPainterPath closedBSpline(const std::vector<QPointF>& points) {
+    const size_t n = points.size();
+    const auto at = [&](size_t i) { return points[i % n]; };
+    QPainterPath path((at(n - 1) + 4 * at(0) + at(1)) / 6);
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF p1 = at(i);
+        const QPointF p2 = at(i + 1);
+        path.cubicTo((2 * p1 + p2) / 3, (p1 + 2 * p2) / 3, (p1 + 4 * p2 + at(i + 2)) / 6);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+// Violet or orange oval with a black rim about 2 pixels wide, white outside, "EXAM" in black.
+QImage examOval(QColor fill, int scale) {
+    const QSize size = kExamSize.toSize();
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    beginDrawing(painter, scale);
+    const QPainterPath oval = closedBSpline(ovalLoop());
+    painter.setClipPath(oval);
+    painter.fillRect(QRectF(QPointF(0, 0), kExamSize), fill);
+    // Centred on the oval's edge and the picture's, so that half of the stroke shows inside.
+    const QPen rim(Qt::black, 4.0);
+    painter.strokePath(oval, rim);
+    painter.setPen(rim);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(QPointF(0, 0), kExamSize));
+    painter.setClipping(false);
+    drawCentredText(painter, QStringLiteral("EXAM"), boldFont(42), QPointF(81, 53.5), Qt::black,
+                    1.6);
     return image;
 }
 
@@ -261,10 +308,10 @@ void strokeWithEdge(QPainter& painter, const QPainterPath& path, QColor edge, QC
     painter.strokePath(path, pen);
 }
 
-QImage tick() {
-    QImage image = transparentImage(QSize(75, 71));
+QImage tick(int scale) {
+    QImage image = transparentImage(QSize(75, 71), scale);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
+    beginDrawing(painter, scale);
     QPainterPath path(QPointF(11, 38));
     path.lineTo(29, 56);
     path.quadTo(44, 28, 64, 12);
@@ -275,10 +322,10 @@ QImage tick() {
     return image;
 }
 
-QImage cross() {
-    QImage image = transparentImage(QSize(32, 32));
+QImage cross(int scale) {
+    QImage image = transparentImage(QSize(32, 32), scale);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
+    beginDrawing(painter, scale);
     QPainterPath path(QPointF(8, 8));
     path.lineTo(24, 24);
     path.moveTo(24, 8);
@@ -289,7 +336,6 @@ QImage cross() {
 
 // A round face with a thin black rim and black lettering; corners stay transparent.
 void drawDiscFace(QPainter& painter, QPointF centre, double radius, QColor fill) {
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 2.0));
     painter.setBrush(fill);
     painter.drawEllipse(centre, radius - 1.0, radius - 1.0);
@@ -299,9 +345,10 @@ void drawDiscFace(QPainter& painter, QPointF centre, double radius, QColor fill)
                         radius * 0.18);
 }
 
-QImage figureDisc(int figure) {
-    QImage image = transparentImage(QSize(42, 42));
+QImage figureDisc(int figure, int scale) {
+    QImage image = transparentImage(QSize(42, 42), scale);
     QPainter painter(&image);
+    beginDrawing(painter, scale);
     const QColor fill = figure <= 5 ? QColor(255, 204, 204) : QColor(102, 204, 204);
     drawDiscFace(painter, QPointF(21, 21), 21, fill);
     drawCentredText(painter, QString::number(figure), boldFont(30), QPointF(21, 21.5), Qt::black);
@@ -310,36 +357,134 @@ QImage figureDisc(int figure) {
 
 // The circle's centre lies at its radius from the top and left, as the chooser's hit test
 // expects, which leaves a few transparent rows at the bottom of the taller picture.
-QImage allTableDisc() {
-    QImage image = transparentImage(QSize(69, 72));
+QImage allTableDisc(int scale) {
+    QImage image = transparentImage(QSize(69, 72), scale);
     QPainter painter(&image);
+    beginDrawing(painter, scale);
     drawDiscFace(painter, QPointF(34.5, 34.5), 34.5, QColor(255, 204, 153));
     drawCentredText(painter, QStringLiteral("All"), boldFont(21), QPointF(34.5, 24), Qt::black);
     drawCentredText(painter, QStringLiteral("table"), boldFont(19), QPointF(34.5, 44), Qt::black);
     return image;
 }
 
+// The program icon is one drawing on a 32-unit square, kept as shapes so that every size of
+// it, and the scalable SVG, come from the same outlines.
+constexpr double kIconUnits = 32.0;
+
+struct IconShape {
+    QPainterPath path;
+    QBrush fill;
+    QPen outline;
+};
+
 // Digit with a dark rim so it stays readable on light and dark title bars alike.
-void drawRimmedDigit(QPainter& painter, QChar digit, QPointF centre, QColor colour) {
+void addRimmedDigit(std::vector<IconShape>& shapes, QChar digit, QPointF centre, QColor colour) {
     QPainterPath path;
     path.addText(0, 0, boldFont(21), QString(digit));
     path.translate(centre - path.boundingRect().center());
-    painter.strokePath(path,
-                       QPen(colour.darker(250), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(path, colour);
+    shapes.push_back({path, Qt::NoBrush,
+                      QPen(colour.darker(250), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)});
+    shapes.push_back({path, colour, Qt::NoPen});
 }
 
-QImage icon() {
-    QImage image = transparentImage(QSize(32, 32));
+std::vector<IconShape> iconShapes() {
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(0.5, 0.5, 31, 31), 6, 6);
+    std::vector<IconShape> shapes{{tile, QColor(255, 246, 200), QPen(QColor(230, 150, 30), 1.0)}};
+    addRimmedDigit(shapes, u'1', QPointF(7.5, 11), QColor(230, 40, 40));
+    addRimmedDigit(shapes, u'2', QPointF(16, 16), QColor(40, 170, 40));
+    addRimmedDigit(shapes, u'3', QPointF(24.5, 21), QColor(40, 90, 230));
+    return shapes;
+}
+
+QImage icon(int pixels) {
+    QImage image = transparentImage(QSize(pixels, pixels), 1);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(230, 150, 30), 1.0));
-    painter.setBrush(QColor(255, 246, 200));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 6, 6);
-    drawRimmedDigit(painter, u'1', QPointF(7.5, 11), QColor(230, 40, 40));
-    drawRimmedDigit(painter, u'2', QPointF(16, 16), QColor(40, 170, 40));
-    drawRimmedDigit(painter, u'3', QPointF(24.5, 21), QColor(40, 90, 230));
+    painter.scale(pixels / kIconUnits, pixels / kIconUnits);
+    for (const IconShape& shape : iconShapes()) {
+        painter.setBrush(shape.fill);
+        painter.setPen(shape.outline);
+        painter.drawPath(shape.path);
+    }
     return image;
+}
+
+QString svgNumber(double value) {
+    QString text = QString::number(value, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString svgPoint(double x, double y) {
+    return svgNumber(x) + u' ' + svgNumber(y);
+}
+
+// Qt closes a subpath with a line back to its start; "Z" makes the joint a join, not two caps.
+QString svgPathData(const QPainterPath& path) {
+    QStringList parts;
+    QPointF start;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            start = e;
+            parts << u'M' + svgPoint(e.x, e.y);
+        } else if (e.isLineTo()) {
+            parts << u'L' + svgPoint(e.x, e.y);
+        } else if (e.isCurveTo()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            const QPainterPath::Element end = path.elementAt(i + 2);
+            parts << u'C' + svgPoint(e.x, e.y) + u' ' + svgPoint(c2.x, c2.y) + u' ' +
+                         svgPoint(end.x, end.y);
+            i += 2;
+        }
+        const bool lastOfSubpath = i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo();
+        if (lastOfSubpath && QPointF(path.elementAt(i)) == start)
+            parts << QStringLiteral("Z");
+    }
+    return parts.join(u' ');
+}
+
+QString svgCap(Qt::PenCapStyle cap) {
+    return cap == Qt::RoundCap    ? QStringLiteral("round")
+           : cap == Qt::SquareCap ? QStringLiteral("square")
+                                  : QStringLiteral("butt");
+}
+
+QString svgJoin(Qt::PenJoinStyle join) {
+    return join == Qt::RoundJoin   ? QStringLiteral("round")
+           : join == Qt::BevelJoin ? QStringLiteral("bevel")
+                                   : QStringLiteral("miter");
+}
+
+QString svgShape(const IconShape& shape) {
+    QString element = QStringLiteral("  <path d=\"%1\"").arg(svgPathData(shape.path));
+    element += shape.fill.style() == Qt::NoBrush
+                   ? QStringLiteral(" fill=\"none\"")
+                   : QStringLiteral(" fill=\"%1\"").arg(shape.fill.color().name());
+    if (shape.path.fillRule() == Qt::OddEvenFill)
+        element += QStringLiteral(" fill-rule=\"evenodd\"");
+    if (shape.outline.style() != Qt::NoPen) {
+        element += QStringLiteral(
+                       " stroke=\"%1\" stroke-width=\"%2\" stroke-linecap=\"%3\" "
+                       "stroke-linejoin=\"%4\"")
+                       .arg(shape.outline.color().name(), svgNumber(shape.outline.widthF()),
+                            svgCap(shape.outline.capStyle()), svgJoin(shape.outline.joinStyle()));
+    }
+    return element + QStringLiteral("/>\n");
+}
+
+QByteArray iconSvg() {
+    QString svg = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+        "viewBox=\"0 0 32 32\">\n");
+    for (const IconShape& shape : iconShapes())
+        svg += svgShape(shape);
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
 }
 
 // Pixel art keeps the cursor crisp and puts the fingertip exactly on the hot spot (12, 1):
@@ -381,11 +526,39 @@ constexpr std::array<const char*, 32> kHandRows{
 };
 // clang-format on
 
-QImage hand() {
-    QImage image = transparentImage(QSize(32, 32));
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const char cell = kHandRows[static_cast<size_t>(y)][x];
+using PixelRows = std::vector<std::string>;
+
+// Scale2x: every cell becomes four, and a cell on a diagonal edge takes the colour of the two
+// neighbours that meet there, which rounds the pixel steps off without inventing colours.
+PixelRows doubled(const PixelRows& rows) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(rows.front().size());
+    const auto at = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? '.' : rows[size_t(y)][size_t(x)];
+    };
+    PixelRows out(size_t(h * 2), std::string(size_t(w * 2), '.'));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const char p = at(x, y), up = at(x, y - 1), right = at(x + 1, y);
+            const char left = at(x - 1, y), down = at(x, y + 1);
+            out[size_t(2 * y)][size_t(2 * x)] = left == up && left != down && up != right ? up : p;
+            out[size_t(2 * y)][size_t(2 * x + 1)] =
+                up == right && up != left && right != down ? right : p;
+            out[size_t(2 * y + 1)][size_t(2 * x)] =
+                down == left && down != right && left != up ? left : p;
+            out[size_t(2 * y + 1)][size_t(2 * x + 1)] =
+                right == down && right != up && down != left ? down : p;
+        }
+    }
+    return out;
+}
+
+QImage pixelArt(const PixelRows& rows) {
+    const QSize size(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    QImage image = transparentImage(size, 1);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const char cell = rows[size_t(y)][size_t(x)];
             if (cell != '.')
                 image.setPixel(x, y, cell == 'X' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
@@ -393,22 +566,49 @@ QImage hand() {
     return image;
 }
 
-std::vector<Picture> drawAll() {
+QImage hand(int scale) {
+    const PixelRows rows(kHandRows.begin(), kHandRows.end());
+    return pixelArt(scale == 2 ? doubled(rows) : rows);
+}
+
+constexpr std::array<int, 8> kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
+
+// The pictures the screens show, once at their own size and once at twice it ("@2x", chosen
+// on screens with a device pixel ratio above 1). The textures stay at their own size.
+std::vector<Picture> drawScreenPictures() {
     std::vector<Picture> pictures{
         {"paper_light.png", lightPaper()},
         {"paper_grey.png", greyPaper()},
         {"stone.png", stone()},
-        {"exam_violet.png", examOval(QColor(153, 102, 255))},
-        {"exam_orange.png", examOval(QColor(255, 102, 0))},
-        {"tick.png", tick()},
-        {"cross.png", cross()},
-        {"disc_all.png", allTableDisc()},
-        {"icon.png", icon()},
-        {"hand.png", hand()},
     };
+    const auto both = [&](const QString& name, const auto& draw) {
+        pictures.push_back({name + QStringLiteral(".png"), draw(1)});
+        pictures.push_back({name + QStringLiteral("@2x.png"), draw(2)});
+    };
+    both(QStringLiteral("exam_violet"), [](int s) { return examOval(QColor(153, 102, 255), s); });
+    both(QStringLiteral("exam_orange"), [](int s) { return examOval(QColor(255, 102, 0), s); });
+    both(QStringLiteral("tick"), tick);
+    both(QStringLiteral("cross"), cross);
+    both(QStringLiteral("disc_all"), allTableDisc);
+    both(QStringLiteral("hand"), hand);
     for (int figure = 2; figure <= 9; ++figure)
-        pictures.push_back({QStringLiteral("disc_%1.png").arg(figure), figureDisc(figure)});
+        both(QStringLiteral("disc_%1").arg(figure),
+             [figure](int s) { return figureDisc(figure, s); });
     return pictures;
+}
+
+// The program icon at every size the desktop's icon theme asks for; the window's icon is the
+// 32 and 64 pixel ones (see pelorin.qrc).
+std::vector<Picture> drawIcons() {
+    std::vector<Picture> icons;
+    for (int pixels : kIconSizes)
+        icons.push_back({QStringLiteral("icons/%1x%1.png").arg(pixels), icon(pixels)});
+    return icons;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 }  // namespace
@@ -424,15 +624,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        err << "cannot create " << folder.path() << '\n';
+    if (!folder.mkpath(QStringLiteral("icons"))) {
+        err << "cannot create " << folder.filePath(QStringLiteral("icons")) << '\n';
         return 1;
     }
-    for (const Picture& picture : drawAll()) {
+    std::vector<Picture> pictures = drawScreenPictures();
+    for (Picture& icon : drawIcons())
+        pictures.push_back(std::move(icon));
+    for (const Picture& picture : pictures) {
         if (!picture.image.save(folder.filePath(picture.name), "PNG")) {
             err << "cannot write " << folder.filePath(picture.name) << '\n';
             return 1;
         }
+    }
+    const QString svg = folder.filePath(QStringLiteral("icons/scalable.svg"));
+    if (!writeFile(svg, iconSvg())) {
+        err << "cannot write " << svg << '\n';
+        return 1;
     }
     return 0;
 }

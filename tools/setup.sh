@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs what Pelorin needs (only what is missing), builds it, then starts it or tests it.
+# Installs what Pelorin needs (only what is missing), builds it, then starts it, tests it or
+# packs it.
 #   bash tools/setup.sh run    build a release and start the program
 #   bash tools/setup.sh test   build a release with the tests and run them all
+#   bash tools/setup.sh deb    build the Debian package build-deb/pelorin_<version>_<arch>.deb
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-    run | test) ;;
+    run | test | deb) ;;
     *)
-        echo "usage: bash tools/setup.sh run|test" >&2
+        echo "usage: bash tools/setup.sh run|test|deb" >&2
         exit 2
         ;;
 esac
@@ -16,6 +18,8 @@ esac
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev fonts-comic-neue fonts-liberation2 fonts-urw-base35 locales)
+# cpack finds the package's library dependencies with dpkg-shlibdeps, and the programs with file.
+[ "$mode" = deb ] && packages+=(dpkg-dev file)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,6 +36,19 @@ if ((${#missing[@]} > 0)); then
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
         --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = deb ]; then
+    # Debian's hardening flags, as a package built by Debian itself would have them.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    build="$root/build-deb"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DPELORIN_TESTS=OFF \
+        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+    cmake --build "$build" --parallel
+    cd "$build"
+    exec cpack -G DEB
 fi
 
 build="$root/build-release"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The composition root; main.cpp itself is the executable's only source (see src/CMakeLists.txt).
 if(NOT TARGET pelorin_screens)
     return()

@@ -5,6 +5,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "forms/resources.h"
+
 Form& owningForm(const QWidget& widget) {
     return *static_cast<Form*>(widget.window());
 }
@@ -176,7 +178,7 @@ void Image::setPicture(const QPixmap& picture) {
 void Image::paintEvent(QPaintEvent*) {
     if (!picture_.isNull()) {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
+        drawPicture(painter, picture_);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "forms/controls.h"
+#include "forms/resources.h"
 #include "forms/virtual_keys.h"
 
 int mouseButtonCode(Qt::MouseButtons buttons) {
@@ -204,7 +205,7 @@ void Form::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!picture_.isNull()) {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
+        drawPicture(painter, picture_);
     }
 }
 

@@ -5,10 +5,22 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+
 // Registers the compiled-in pictures; call once before any screen is built.
 void initResources();
 
-// A picture of assets/, by file name ("paper_light.png").
+// A picture of assets/, by file name ("paper_light.png"), drawn for the device pixel ratio of
+// the screen the program's windows open on.
 QPixmap assetPicture(const QString& name);
+// The same picture for a given device pixel ratio: above 1 its twice-as-large drawing
+// ("tick@2x.png", device pixel ratio 2) where it has one, else the picture itself.
+QPixmap assetPicture(const QString& name, qreal devicePixelRatio);
 // The pointing hand, hot spot at its fingertip.
 QCursor handCursor();
+QCursor handCursor(qreal devicePixelRatio);
+
+// Draws a picture at its own size from the painter's origin, resampled smoothly where its
+// ratio is not the device's: a texture kept at 1x on a 2x screen, or a window moved on to a
+// screen of another ratio.
+void drawPicture(QPainter& painter, const QPixmap& picture);

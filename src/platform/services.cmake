@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 target_sources(pelorin_logic PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/random_source.cpp
 )

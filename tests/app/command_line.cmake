@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's own command line, run without any display: --help and --version answer at once,
 # anything else is refused with a pointer to --help.
 if(NOT TARGET pelorin)

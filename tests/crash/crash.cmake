@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The crash test's driver (tests/crash/kill_test.sh kills it); the settings file it saves exists
 # only where there is no registry.
 if(NOT WIN32)

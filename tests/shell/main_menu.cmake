@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 if(NOT TARGET pelorin_screen_tests)
     return()
 endif()

@@ -1,0 +1,242 @@
+// The compiled-in pictures: their sizes at 1x and 2x, which drawing a device pixel ratio gets,
+// the hand's hot spot, and the Exam oval's drawn edge against its hit test.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
+#include <QRectF>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "forms/resources.h"
+#include "forms/twips.h"
+#include "shell/exam_oval.h"
+
+namespace {
+
+// "disc_all.png" -> "disc_all"
+std::string baseName(const char* file) {
+    std::string name(file);
+    name = name.substr(0, name.find('.'));
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+struct PictureSize {
+    const char* file;
+    QSize size;
+    bool twice;  // also drawn at twice its size; the textures are not
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureSize& p) {
+    return out << p.file;
+}
+
+class PictureSizeTest : public ::testing::TestWithParam<PictureSize> {};
+
+TEST_P(PictureSizeTest, HasItsDrawnSize) {
+    const PictureSize& p = GetParam();
+    const QPixmap picture = assetPicture(QString::fromLatin1(p.file));
+    ASSERT_FALSE(picture.isNull()) << p.file;
+    EXPECT_EQ(picture.size(), p.size);
+}
+
+// On a screen of ratio 2 a picture covers the same part of the window, in twice the pixels.
+TEST_P(PictureSizeTest, KeepsItsPlaceOnAScreenOfRatioTwo) {
+    const PictureSize& p = GetParam();
+    const QPixmap picture = assetPicture(QString::fromLatin1(p.file), 2.0);
+    ASSERT_FALSE(picture.isNull()) << p.file;
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), p.size);
+    EXPECT_EQ(picture.devicePixelRatio(), p.twice ? 2.0 : 1.0);
+    EXPECT_EQ(picture.size(), p.twice ? p.size * 2 : p.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assets, PictureSizeTest,
+    ::testing::Values(
+        PictureSize{"paper_light.png", {746, 650}, false},
+        PictureSize{"paper_grey.png", {756, 512}, false},
+        PictureSize{"stone.png", {640, 400}, false},
+        PictureSize{"exam_violet.png", {162, 107}, true},
+        PictureSize{"exam_orange.png", {162, 107}, true}, PictureSize{"tick.png", {75, 71}, true},
+        PictureSize{"cross.png", {32, 32}, true}, PictureSize{"disc_2.png", {42, 42}, true},
+        PictureSize{"disc_3.png", {42, 42}, true}, PictureSize{"disc_4.png", {42, 42}, true},
+        PictureSize{"disc_5.png", {42, 42}, true}, PictureSize{"disc_6.png", {42, 42}, true},
+        PictureSize{"disc_7.png", {42, 42}, true}, PictureSize{"disc_8.png", {42, 42}, true},
+        PictureSize{"disc_9.png", {42, 42}, true}, PictureSize{"disc_all.png", {69, 72}, true},
+        PictureSize{"icon.png", {32, 32}, true}, PictureSize{"hand.png", {32, 32}, true}),
+    [](const auto& test) { return baseName(test.param.file); });
+
+struct RatioCase {
+    const char* name;
+    qreal ratio;
+    const char* drawing;  // the file whose pixels it must show
+};
+
+std::ostream& operator<<(std::ostream& out, const RatioCase& c) {
+    return out << c.name;
+}
+
+class PictureRatioTest : public ::testing::TestWithParam<RatioCase> {};
+
+// In-between ratios take the larger drawing and let it be scaled down, never up.
+TEST_P(PictureRatioTest, TakesTheDrawingForThatRatio) {
+    const RatioCase& c = GetParam();
+    const QPixmap picture = assetPicture(QStringLiteral("tick.png"), c.ratio);
+    const QImage expected(QStringLiteral(":/assets/") + QString::fromLatin1(c.drawing));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(picture.toImage().convertToFormat(expected.format()), expected);
+    EXPECT_EQ(picture.devicePixelRatio(), expected.devicePixelRatio());
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, PictureRatioTest,
+                         ::testing::Values(RatioCase{"Ratio100", 1.0, "tick.png"},
+                                           RatioCase{"Ratio125", 1.25, "tick@2x.png"},
+                                           RatioCase{"Ratio150", 1.5, "tick@2x.png"},
+                                           RatioCase{"Ratio200", 2.0, "tick@2x.png"},
+                                           RatioCase{"Ratio300", 3.0, "tick@2x.png"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct HandCase {
+    const char* name;
+    qreal ratio;
+    QSize pixels;
+    QPoint hotSpot;  // in the picture's own pixels, as the window system takes it
+};
+
+std::ostream& operator<<(std::ostream& out, const HandCase& c) {
+    return out << c.name;
+}
+
+class HandCursorTest : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandCursorTest, HotSpotIsTheFingertip) {
+    const HandCase& c = GetParam();
+    const QCursor cursor = handCursor(c.ratio);
+    const QImage hand = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(hand.size(), c.pixels);
+    ASSERT_EQ(cursor.hotSpot().x(), c.hotSpot.x());
+    ASSERT_EQ(cursor.hotSpot().y(), c.hotSpot.y());
+    EXPECT_EQ(hand.pixel(c.hotSpot), qRgba(0, 0, 0, 255)) << "the finger's black outline";
+    for (int y = 0; y < c.hotSpot.y(); ++y) {
+        EXPECT_EQ(qAlpha(hand.pixel(c.hotSpot.x(), y)), 0) << "nothing above the tip, row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, HandCursorTest,
+                         ::testing::Values(HandCase{"Ratio1", 1.0, {32, 32}, {12, 1}},
+                                           HandCase{"Ratio2", 2.0, {64, 64}, {24, 2}}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+struct OvalCase {
+    const char* file;
+    int scale;
+};
+
+std::ostream& operator<<(std::ostream& out, const OvalCase& c) {
+    return out << c.file << " at " << c.scale << 'x';
+}
+
+std::string ovalName(const ::testing::TestParamInfo<OvalCase>& info) {
+    return baseName(info.param.file) + "_x" + std::to_string(info.param.scale);
+}
+
+class OvalPictureTest : public ::testing::TestWithParam<OvalCase> {
+  protected:
+    QImage picture() const {
+        const OvalCase& c = GetParam();
+        return assetPicture(QString::fromLatin1(c.file), c.scale)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// How far, in pixels of the 1x picture, the drawn edge may stray from the hit staircase: the
+// smooth outline passes through the middle of every step, a little evened out.
+constexpr double kEdgeTolerance = 1.5;
+
+// Whether the hit test answers `on` at all four corners of a rectangle of the 1x picture's
+// pixels. A corner cut-out holds the picture's corner, so a rectangle lies wholly off the oval
+// exactly when its four corners do, and wholly on it when they all are.
+bool hitAtCorners(const QRectF& pixels, bool on) {
+    const std::array<QPointF, 4> corners{pixels.topLeft(), pixels.topRight(), pixels.bottomLeft(),
+                                         pixels.bottomRight()};
+    return std::all_of(corners.begin(), corners.end(), [on](const QPointF& p) {
+        return ExamOvalHitTest(static_cast<float>(p.x() * kTwipsPerPixel),
+                               static_cast<float>(p.y() * kTwipsPerPixel)) == on;
+    });
+}
+
+// The hot area must be what the child sees: white wherever the button cannot react, inked
+// wherever it does, but for a thin band along the staircase where the smooth edge runs.
+TEST_P(OvalPictureTest, IsWhiteOffTheOvalAndInkedOnIt) {
+    const int scale = GetParam().scale;
+    const QImage image = picture();
+    ASSERT_EQ(image.size(), QSize(162, 107) * scale);
+    int mismatches = 0;
+    for (int py = 0; py < image.height(); ++py) {
+        for (int px = 0; px < image.width(); ++px) {
+            const QRectF pixel(double(px) / scale, double(py) / scale, 1.0 / scale, 1.0 / scale);
+            const QRectF near =
+                pixel.adjusted(-kEdgeTolerance, -kEdgeTolerance, kEdgeTolerance, kEdgeTolerance);
+            const bool white = image.pixel(px, py) == qRgb(255, 255, 255);
+            const bool wrong =
+                (hitAtCorners(near, false) && !white) || (hitAtCorners(near, true) && white);
+            if (wrong && ++mismatches <= 5) {
+                ADD_FAILURE() << "pixel " << px << ", " << py << (white ? " white" : " inked");
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A smooth edge shades its outermost pixel in most rows; a stepped one is black or white. At
+// twice the size it is drawn anew, not the 1x picture blown up in two-pixel steps.
+TEST_P(OvalPictureTest, EdgeIsShadedNotStepped) {
+    const int scale = GetParam().scale;
+    const QImage image = picture();
+    std::vector<int> edge;  // per row, the outermost inked pixel on the left; -1 for none
+    int rows = 0;
+    int shaded = 0;
+    for (int py = 0; py < image.height(); ++py) {
+        int px = 0;
+        while (px < image.width() && image.pixel(px, py) == qRgb(255, 255, 255)) {
+            ++px;
+        }
+        edge.push_back(px < image.width() ? px : -1);
+        if (px == 0 || px == image.width()) {
+            continue;  // the picture's own edge bounds the oval in this row
+        }
+        ++rows;
+        shaded += image.pixel(px, py) != qRgb(0, 0, 0) ? 1 : 0;
+    }
+    ASSERT_GT(rows, image.height() / 2);
+    EXPECT_GE(shaded * 10, rows * 9) << shaded << " of " << rows << " rows";
+    if (scale == 2) {
+        int pairsAlike = 0;
+        for (int py = 0; py + 1 < image.height(); py += 2) {
+            const int upper = edge[size_t(py)];
+            const int lower = edge[size_t(py + 1)];
+            if (upper > 0 && upper == lower &&
+                image.pixel(upper, py) == image.pixel(lower, py + 1)) {
+                ++pairsAlike;
+            }
+        }
+        EXPECT_LT(pairsAlike * 4, image.height() / 2) << pairsAlike << " two-pixel steps";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, OvalPictureTest,
+                         ::testing::Values(OvalCase{"exam_violet.png", 1},
+                                           OvalCase{"exam_orange.png", 1},
+                                           OvalCase{"exam_violet.png", 2},
+                                           OvalCase{"exam_orange.png", 2}),
+                         ovalName);
+
+}  // namespace
