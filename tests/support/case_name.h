@@ -1,5 +1,5 @@
-// Names a parametrised case after the `name` field of its parameter, so that ctest lists
-// readable names that stay the same from build to build.
+// Names for parametrised cases, so that ctest lists readable names that stay the same from
+// build to build: letters, digits and underscores only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+// Names a case after the `name` field of its parameter.
 struct CaseName {
     template <class Case>
     std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
