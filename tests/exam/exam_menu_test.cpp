@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 
 #include "exam/exam_menu.h"
 #include "exam/exam_setup.h"
@@ -131,6 +132,12 @@ struct CloseCase {
     MsgResult answer;
 };
 
+// "OkAfterWord", "CancelAfterCloseBox".
+std::string closeCaseName(const ::testing::TestParamInfo<CloseCase>& test) {
+    return std::string(test.param.answer == MsgResult::Ok ? "Ok" : "Cancel") + "After" +
+           (test.param.byWord ? "Word" : "CloseBox");
+}
+
 class ExamMenuCloseTest : public ExamMenuTest, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ExamMenuCloseTest, TheWordMenuAndTheCloseBoxAskFirst) {
@@ -163,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExamMenuCloseTest,
                          ::testing::Values(CloseCase{true, MsgResult::Ok},
                                            CloseCase{true, MsgResult::Cancel},
                                            CloseCase{false, MsgResult::Ok},
-                                           CloseCase{false, MsgResult::Cancel}));
+                                           CloseCase{false, MsgResult::Cancel}),
+                         closeCaseName);
 
 struct ChoiceCase {
     const char* name;

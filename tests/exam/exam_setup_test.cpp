@@ -155,7 +155,10 @@ TEST_P(ExamSetupAnimationTest, OnlyASwitchedOffAnimationShowsEverythingAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Stored, ExamSetupAnimationTest,
                          ::testing::Values(AnimationCase{"1", true}, AnimationCase{"0", false},
-                                           AnimationCase{"2", false}));
+                                           AnimationCase{"2", false}),
+                         [](const ::testing::TestParamInfo<AnimationCase>& test) {
+                             return "AnimationOff" + spelledText(test.param.stored);
+                         });
 
 TEST_F(ExamSetupTest, TheSpinStartsAtTheExamMinimumAndKeepsToItsRange) {
     Form4& f = open({{"Animat_OFF", "1"}, {"Exam_min", "50"}});
@@ -270,7 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"500", ".", true, 500}, LevelCase{"0", ".", true, 0},
                       LevelCase{"-5", ".", true, -5}, LevelCase{"3", ".", true, 3},
                       LevelCase{"2.5", ".", true, 2}, LevelCase{"3.5", ".", true, 4},
-                      LevelCase{" 42", ".", true, 42}, LevelCase{"+7", ".", true, 7}));
+                      LevelCase{" 42", ".", true, 42}, LevelCase{"+7", ".", true, 7}),
+    [](const ::testing::TestParamInfo<LevelCase>& test) {
+        return spelledText(test.param.typed) + withSeparator(test.param.separator);
+    });
 
 TEST_F(ExamSetupTest, TheExamRunStartsOneSecondAfterGoodLuck) {
     Form4& f = openStill();
@@ -359,6 +365,18 @@ TEST_F(ExamSetupTest, APressInTheHiddenBackAreaStartsTheExamAtOnce) {
 
 enum class Way { BackWord, BackArea, CloseBox };
 
+std::string wayName(const ::testing::TestParamInfo<Way>& way) {
+    switch (way.param) {
+        case Way::BackWord:
+            return "BackWord";
+        case Way::BackArea:
+            return "BackArea";
+        case Way::CloseBox:
+            return "CloseBox";
+    }
+    return "Unknown";
+}
+
 class ExamSetupBackTest : public ExamSetupTest, public ::testing::WithParamInterface<Way> {
   protected:
     void leave(Form4& f) {
@@ -408,7 +426,7 @@ TEST_P(ExamSetupBackTest, AFreshVisitAfterAnExamLeadsBackToTheExamMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExamSetupBackTest,
-                         ::testing::Values(Way::BackWord, Way::BackArea, Way::CloseBox));
+                         ::testing::Values(Way::BackWord, Way::BackArea, Way::CloseBox), wayName);
 
 TEST_F(ExamSetupTest, TakesTheMenusLookAndLightsTheBackArea) {
     Form4& f = open();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "exam/exam_state.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ struct MarkCase {
 
 std::ostream& operator<<(std::ostream& out, const MarkCase& c) {
     return out << c.right << " of " << 3 * c.level << " right, separator " << c.separator;
+}
+
+// "Right2Of3WithComma": the answers right, the answers asked and the separator.
+std::string markCaseName(const testing::TestParamInfo<MarkCase>& test) {
+    const MarkCase& c = test.param;
+    return "Right" + std::to_string(c.right) + "Of" + std::to_string(3 * c.level) +
+           withSeparator(c.separator);
 }
 
 class MarkTextTest : public testing::TestWithParam<MarkCase> {};
@@ -58,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{1, 2, ",", "6,7"}, MarkCase{40, 3, ",", "0,2"}, MarkCase{2, 6, ",", "10"},
         // a separator of more than one byte in UTF-8, the Arabic decimal separator U+066B
         MarkCase{1, 2, "\u066B", "6\u066B7"}, MarkCase{40, 3, "\u066B", "0\u066B2"},
-        MarkCase{1, 3, "\u066B", "10"}));
+        MarkCase{1, 3, "\u066B", "10"}),
+    markCaseName);
 
 TEST(MarkingTest, ComparesAnswersPlaceByPlace) {
     EXPECT_EQ(countRightAnswers({12, 15, 18}, {15, 12, 18}, 3), 1);

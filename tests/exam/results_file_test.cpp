@@ -304,7 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OddLengthCase{379, oldBytes(0, 360) + kNew},
                     OddLengthCase{380, oldBytes(0, 380) + std::string(20, ' ') + kNew},
                     OddLengthCase{399, oldBytes(0, 399) + std::string(1, ' ') + kNew},
-                    OddLengthCase{401, oldBytes(40, 400) + kNew + oldBytes(400, 401)}));
+                    OddLengthCase{401, oldBytes(40, 400) + kNew + oldBytes(400, 401)}),
+    [](const testing::TestParamInfo<OddLengthCase>& test) {
+        return std::to_string(test.param.length) + "BytesBefore";
+    });
 
 // ---- Reading ------------------------------------------------------------------------------
 

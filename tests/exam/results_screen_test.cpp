@@ -139,6 +139,18 @@ TEST_F(ResultsScreenTest, TakesTheMenusLook) {
 
 enum class Way { MenuWord, MenuArea, CloseBox };
 
+std::string wayName(const ::testing::TestParamInfo<Way>& way) {
+    switch (way.param) {
+        case Way::MenuWord:
+            return "MenuWord";
+        case Way::MenuArea:
+            return "MenuArea";
+        case Way::CloseBox:
+            return "CloseBox";
+    }
+    return "Unknown";
+}
+
 class ResultsScreenLeaveTest : public ResultsScreenTest,
                                public ::testing::WithParamInterface<Way> {};
 
@@ -163,7 +175,7 @@ TEST_P(ResultsScreenLeaveTest, EveryWayOutLeadsToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ResultsScreenLeaveTest,
-                         ::testing::Values(Way::MenuWord, Way::MenuArea, Way::CloseBox));
+                         ::testing::Values(Way::MenuWord, Way::MenuArea, Way::CloseBox), wayName);
 
 TEST_F(ResultsScreenTest, EveryVisitReadsTheFileAfresh) {
     storeResults({{"Ann", "8.3", 2, "1.1.2024"}});

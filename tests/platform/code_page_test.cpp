@@ -1,9 +1,12 @@
 #include "platform/code_page.h"
 
+#include <cctype>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
+
+#include "support/case_name.h"
 
 namespace {
 
@@ -11,6 +14,17 @@ struct LocaleCase {
     std::string locale;
     int codePage;
 };
+
+// The locale's name with every character other than a letter or digit as "_": "sr_RS_latin".
+std::string localeCaseName(const testing::TestParamInfo<LocaleCase>& test) {
+    std::string name = test.param.locale.empty() ? "Empty" : test.param.locale;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
 
 class AnsiCodePageTest : public testing::TestWithParam<LocaleCase> {};
 
@@ -32,9 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LocaleCase{"vi_VN", 1258}, LocaleCase{"th_TH", 874}, LocaleCase{"en_US", 1252},
                     LocaleCase{"de_DE.UTF-8", 1252}, LocaleCase{"fr", 1252},
                     LocaleCase{"ja_JP", 1252}, LocaleCase{"C", 1252}, LocaleCase{"POSIX", 1252},
-                    LocaleCase{"", 1252}));
+                    LocaleCase{"", 1252}),
+    localeCaseName);
 
 struct ConversionCase {
+    const char* name;
     int codePage;
     std::string utf8;
     std::string bytes;
@@ -51,20 +67,22 @@ TEST_P(CodePageRoundTripTest, ConvertsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CodePageRoundTripTest,
-    testing::Values(ConversionCase{1251, "Пётр Иванов",
+    testing::Values(ConversionCase{"CyrillicName", 1251, "Пётр Иванов",
                                    "\xCF\xB8\xF2\xF0 \xC8\xE2\xE0\xED\xEE\xE2"},
-                    ConversionCase{1251, "Ёж № 5, €", "\xA8\xE6 \xB9 5, \x88"},
-                    ConversionCase{1252, "Jörg Müller", "J\xF6rg M\xFCller"},
-                    ConversionCase{1252, "Crème brûlée, Straße € Œ",
+                    ConversionCase{"CyrillicSigns", 1251, "Ёж № 5, €", "\xA8\xE6 \xB9 5, \x88"},
+                    ConversionCase{"GermanName", 1252, "Jörg Müller", "J\xF6rg M\xFCller"},
+                    ConversionCase{"WesternLettersAndSigns", 1252, "Crème brûlée, Straße € Œ",
                                    "Cr\xE8me br\xFBl\xE9"
                                    "e, Stra\xDF"
                                    "e \x80 \x8C"},
-                    ConversionCase{1250, "Łódź", "\xA3\xF3\x64\x9F"},
-                    ConversionCase{1253, "Αθήνα", "\xC1\xE8\xDE\xED\xE1"},
-                    ConversionCase{1252, "11.12.2023", "11.12.2023"},
-                    ConversionCase{1251, "", ""}));
+                    ConversionCase{"Polish", 1250, "Łódź", "\xA3\xF3\x64\x9F"},
+                    ConversionCase{"Greek", 1253, "Αθήνα", "\xC1\xE8\xDE\xED\xE1"},
+                    ConversionCase{"AsciiDate", 1252, "11.12.2023", "11.12.2023"},
+                    ConversionCase{"Empty", 1251, "", ""}),
+    CaseName());
 
 struct LossyCase {
+    const char* name;
     int codePage;
     std::string utf8;
     std::string bytes;
@@ -76,15 +94,18 @@ TEST_P(CodePageLossTest, MissingAndMalformedCharactersBecomeQuestionMarks) {
     EXPECT_EQ(CodePage(GetParam().codePage).fromUtf8(GetParam().utf8), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CodePageLossTest,
-    testing::Values(LossyCase{1252, "Пётр", "????"}, LossyCase{1251, "José", "Jos?"},
-                    LossyCase{1252, "a😀b", "a?b"}, LossyCase{1251, "Ян 日本", "\xDF\xED ??"},
-                    LossyCase{1252,
-                              "a\xFF"
-                              "b",
-                              "a?b"},
-                    LossyCase{1252, "ok\xD0", "ok?"}, LossyCase{1252, "x\xE2\x82y", "x??y"}));
+INSTANTIATE_TEST_SUITE_P(Texts, CodePageLossTest,
+                         testing::Values(LossyCase{"CyrillicIn1252", 1252, "Пётр", "????"},
+                                         LossyCase{"AccentIn1251", 1251, "José", "Jos?"},
+                                         LossyCase{"EmojiIn1252", 1252, "a😀b", "a?b"},
+                                         LossyCase{"CjkIn1251", 1251, "Ян 日本", "\xDF\xED ??"},
+                                         LossyCase{"NotUtf8Byte", 1252,
+                                                   "a\xFF"
+                                                   "b",
+                                                   "a?b"},
+                                         LossyCase{"CutAtTheEnd", 1252, "ok\xD0", "ok?"},
+                                         LossyCase{"CutInTheMiddle", 1252, "x\xE2\x82y", "x??y"}),
+                         CaseName());
 
 // Every byte a code page defines survives the trip to UTF-8 and back.
 class CodePageBytesTest : public testing::TestWithParam<int> {};
@@ -106,8 +127,10 @@ TEST_P(CodePageBytesTest, DefinedBytesRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, CodePageBytesTest,
-                         testing::Values(874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257,
-                                         1258));
+                         testing::Values(874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258),
+                         [](const testing::TestParamInfo<int>& test) {
+                             return "CodePage" + std::to_string(test.param);
+                         });
 
 // glibc spells a Vietnamese letter the code page lacks as base letter + tone mark, and joins
 // them again on the way back; the program does the same on Windows.

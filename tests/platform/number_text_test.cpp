@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace {
 
 struct ReadCase {
@@ -18,6 +20,14 @@ struct ReadCase {
 
 std::ostream& operator<<(std::ostream& out, const ReadCase& c) {
     return out << '"' << c.text << "\" with separator \"" << c.separator << '"';
+}
+
+// "2Comma5WithPoint"; a text too long to spell is named by its length.
+std::string readCaseName(const testing::TestParamInfo<ReadCase>& test) {
+    const std::string& text = test.param.text;
+    const std::string spelled =
+        text.size() > 24 ? std::to_string(text.size()) + "Characters" : spelledText(text);
+    return spelled + withSeparator(test.param.separator);
 }
 
 class ReadNumberTest : public testing::TestWithParam<ReadCase> {};
@@ -57,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"5-", ".", std::nullopt}, ReadCase{"--5", ".", std::nullopt},
                     ReadCase{"+-5", ".", std::nullopt},
                     // beyond double
-                    ReadCase{kLongDigits, ".", std::nullopt}));
+                    ReadCase{kLongDigits, ".", std::nullopt}),
+    readCaseName);
 
 struct RoundCase {
     double value;
@@ -76,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{-3.5, -4.0}, RoundCase{0.5, 0.0}, RoundCase{1.5, 2.0},
                     RoundCase{-0.5, 0.0}, RoundCase{2.4999, 2.0}, RoundCase{2.5000001, 3.0},
                     RoundCase{-2.6, -3.0}, RoundCase{0.49999999999999994, 0.0},
-                    RoundCase{4503599627370497.0, 4503599627370497.0}, RoundCase{7.0, 7.0}));
+                    RoundCase{4503599627370497.0, 4503599627370497.0}, RoundCase{7.0, 7.0}),
+    [](const testing::TestParamInfo<RoundCase>& test) {
+        return spelledNumber(test.param.value) + "To" + spelledNumber(test.param.expected);
+    });
 
 template <typename Int>
 struct WholeCase {
@@ -86,6 +100,14 @@ struct WholeCase {
 
 using Int16Case = WholeCase<std::int16_t>;
 using UInt8Case = WholeCase<std::uint8_t>;
+
+// "2Point5To2", "40000Refused".
+template <typename Int>
+std::string wholeCaseName(const testing::TestParamInfo<WholeCase<Int>>& test) {
+    const std::optional<Int>& expected = test.param.expected;
+    return spelledText(test.param.text) +
+           (expected ? "To" + spelledNumber(*expected) : std::string("Refused"));
+}
 
 class ToInt16Test : public testing::TestWithParam<Int16Case> {};
 
@@ -100,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Int16Case{"32767.4", 32767}, Int16Case{"-32768", -32768},
                     Int16Case{"-32768.5", -32768}, Int16Case{"32767.5", std::nullopt},
                     Int16Case{"-32769", std::nullopt}, Int16Case{"40000", std::nullopt},
-                    Int16Case{"", std::nullopt}, Int16Case{"x", std::nullopt}));
+                    Int16Case{"", std::nullopt}, Int16Case{"x", std::nullopt}),
+    wholeCaseName<std::int16_t>);
 
 class ToUInt8Test : public testing::TestWithParam<UInt8Case> {};
 
@@ -114,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UInt8Case{"0,5", 0}, UInt8Case{"-0,5", 0}, UInt8Case{"-0,4", 0},
                     UInt8Case{"255,5", std::nullopt}, UInt8Case{"256", std::nullopt},
                     UInt8Case{"-1", std::nullopt}, UInt8Case{"1.5", std::nullopt},
-                    UInt8Case{"", std::nullopt}));
+                    UInt8Case{"", std::nullopt}),
+    wholeCaseName<std::uint8_t>);
 
 struct FormatCase {
     double value;
@@ -122,6 +146,13 @@ struct FormatCase {
     std::string separator;
     std::string expected;
 };
+
+// "6Point7To1PlacesWithComma": the value, the decimals asked for and the separator.
+std::string formatCaseName(const testing::TestParamInfo<FormatCase>& test) {
+    const FormatCase& c = test.param;
+    return spelledNumber(c.value) + "To" + std::to_string(c.decimals) + "Places" +
+           withSeparator(c.separator);
+}
 
 class FormatNumberTest : public testing::TestWithParam<FormatCase> {};
 
@@ -141,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{0.05, 2, ".", "0.05"}, FormatCase{1234567.0, 1, ".", "1234567"},
                     FormatCase{2.5, 1, "\xD9\xAB",
                                "2\xD9\xAB"
-                               "5"}));
+                               "5"}),
+    formatCaseName);
 
 TEST(FormatNumberTest, ReadsBackAsTheSameNumber) {
     for (const char* separator : {".", ","}) {

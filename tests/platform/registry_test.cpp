@@ -382,6 +382,7 @@ TEST_F(FileRegistryTest, GarbageFileHasNoValuesAndKeepsItsBytesWhenWritten) {
 }
 
 struct SectionCase {
+    const char* label;
     const char* path;
     RegStatus status;
 };
@@ -399,17 +400,18 @@ TEST_P(FileRegistryOpenTest, KeyExistsWhenItOrASubKeyHasASection) {
 }
 
 const SectionCase kSectionCases[] = {
-    {"software\\Pelorin", kRegSuccess},
-    {"SOFTWARE\\PELORIN", kRegSuccess},
-    {"software\\other", kRegSuccess},
-    {"software", kRegSuccess},
-    {"", kRegSuccess},
-    {"software\\Pel", kRegNotFound},
-    {"software\\Other\\Deep\\More", kRegNotFound},
-    {"Pelorin", kRegNotFound},
+    {"OwnKey", "software\\Pelorin", kRegSuccess},
+    {"OwnKeyInCapitals", "SOFTWARE\\PELORIN", kRegSuccess},
+    {"ParentOfADeeperSection", "software\\other", kRegSuccess},
+    {"ParentOfOwnKey", "software", kRegSuccess},
+    {"Root", "", kRegSuccess},
+    {"PrefixOfAKey", "software\\Pel", kRegNotFound},
+    {"BelowTheDeepestSection", "software\\Other\\Deep\\More", kRegNotFound},
+    {"KeyNameWithoutItsParent", "Pelorin", kRegNotFound},
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, FileRegistryOpenTest, ::testing::ValuesIn(kSectionCases));
+INSTANTIATE_TEST_SUITE_P(Paths, FileRegistryOpenTest, ::testing::ValuesIn(kSectionCases),
+                         labelOf<SectionCase>);
 
 struct ReadCase {
     const char* label;
@@ -673,6 +675,7 @@ TEST_F(FileRegistryTest, UnreadableFileCountsAsMissingAndIsNotReplaced) {
 }
 
 struct PathCase {
+    const char* label;
     const char* xdgConfigHome;
     const char* home;
     const char* path;
@@ -686,13 +689,14 @@ TEST_P(UserRegistryPathTest, FollowsTheXdgRules) {
 }
 
 const PathCase kPathCases[] = {
-    {"/x/cfg", "/home/u", "/x/cfg/Pelorin/user.reg"},
-    {nullptr, "/home/u", "/home/u/.config/Pelorin/user.reg"},
-    {"", "/home/u", "/home/u/.config/Pelorin/user.reg"},
-    {"relative/cfg", "/home/u", "/home/u/.config/Pelorin/user.reg"},
+    {"AbsoluteConfigHome", "/x/cfg", "/home/u", "/x/cfg/Pelorin/user.reg"},
+    {"UnsetConfigHome", nullptr, "/home/u", "/home/u/.config/Pelorin/user.reg"},
+    {"EmptyConfigHome", "", "/home/u", "/home/u/.config/Pelorin/user.reg"},
+    {"RelativeConfigHome", "relative/cfg", "/home/u", "/home/u/.config/Pelorin/user.reg"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Environments, UserRegistryPathTest, ::testing::ValuesIn(kPathCases));
+INSTANTIATE_TEST_SUITE_P(Environments, UserRegistryPathTest, ::testing::ValuesIn(kPathCases),
+                         labelOf<PathCase>);
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {

@@ -1,7 +1,10 @@
 // The round hit test of the figure chooser's discs.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "practice/disc_hit_test.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -42,6 +45,9 @@ TEST_P(DiscHitTest, InsideOnlyWhenTheRoundedSquaredDistanceIsSmaller) {
     EXPECT_EQ(insideDisc(c.x, c.y, c.centre, c.centre, c.radius), c.inside) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, DiscHitTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Discs, DiscHitTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DiscCase>& test) {
+                             return camelCased(test.param.what);
+                         });
 
 }  // namespace

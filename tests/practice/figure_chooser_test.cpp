@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "practice/education_screen.h"
 #include "practice/figure_chooser.h"
@@ -11,6 +12,7 @@
 #include "practice/tests_screen.h"
 #include "settings/options_screen.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -89,6 +91,12 @@ const StartCase kStartCases[] = {
     {kEducation, true, false, false, true},
 };
 
+// "TestsByDefault", "EducationWithDontAskStored".
+std::string startCaseName(const ::testing::TestParamInfo<StartCase>& test) {
+    return std::string(test.param.mode == kTests ? "Tests" : "Education") +
+           (test.param.dontAsk ? "WithDontAskStored" : "ByDefault");
+}
+
 class StartPracticeTest : public FigureChooserTest,
                           public ::testing::WithParamInterface<StartCase> {};
 
@@ -107,7 +115,7 @@ TEST_P(StartPracticeTest, OpensTheChooserUnlessTheStoredSettingSaysNot) {
     EXPECT_FALSE(t->forms.get<Options>().isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StartPracticeTest, ::testing::ValuesIn(kStartCases));
+INSTANTIATE_TEST_SUITE_P(Modes, StartPracticeTest, ::testing::ValuesIn(kStartCases), startCaseName);
 
 TEST_F(FigureChooserTest, AnOpenOptionsScreenGivesItsUnsavedCheckBox) {
     Options& options = t->forms.get<Options>();
@@ -145,7 +153,10 @@ TEST_P(DiscChoice, ADiscOpensTheTestsScreenWithItsFigure) {
     EXPECT_FALSE(menuVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, DiscChoice, ::testing::Range(2, 10));
+INSTANTIATE_TEST_SUITE_P(Figures, DiscChoice, ::testing::Range(2, 10),
+                         [](const ::testing::TestParamInfo<int>& test) {
+                             return "Figure" + std::to_string(test.param);
+                         });
 
 TEST_F(FigureChooserTest, AllTableAfterEducationOpensTheEducationScreen) {
     t->module1.CurrentFigure = 6;
@@ -191,7 +202,10 @@ TEST_P(DiscPress, OnlyAPressInsideTheCircleChooses) {
     EXPECT_EQ(t->module1.CurrentFigure, c.chooses ? figure : 4) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, DiscPress, ::testing::ValuesIn(kPressCases));
+INSTANTIATE_TEST_SUITE_P(Points, DiscPress, ::testing::ValuesIn(kPressCases),
+                         [](const ::testing::TestParamInfo<PressCase>& test) {
+                             return camelCased(test.param.what);
+                         });
 
 TEST_F(FigureChooserTest, ThePointerIsTheHandOnlyOverADisc) {
     startPractice(kTests);

@@ -192,7 +192,10 @@ TEST_P(TestsScreenMarks, CheckMarksEachRowAndLocksTheAnswers) {
     EXPECT_EQ(look(f), c.seen) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TestsScreenMarks, ::testing::ValuesIn(kMarkCases));
+INSTANTIATE_TEST_SUITE_P(Rows, TestsScreenMarks, ::testing::ValuesIn(kMarkCases),
+                         [](const ::testing::TestParamInfo<MarkCase>& test) {
+                             return camelCased(test.param.what);
+                         });
 
 TEST_F(TestsScreenTest, EnterChecksThenBringsANewSetThenAsksForNumbers) {
     Form1& f = open(7, {8, 3, 2, 4, 5, 6});
@@ -310,6 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 enum class Phase { Answering, Checked };
 
+std::string phaseName(const ::testing::TestParamInfo<Phase>& phase) {
+    return phase.param == Phase::Checked ? "Checked" : "Answering";
+}
+
 class TestsScreenClose : public TestsScreenTest, public ::testing::WithParamInterface<Phase> {
   protected:
     Form1& openIn(Phase phase) {
@@ -346,7 +353,7 @@ TEST_P(TestsScreenClose, OkOnMenuBringsBackTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, TestsScreenClose,
-                         ::testing::Values(Phase::Answering, Phase::Checked));
+                         ::testing::Values(Phase::Answering, Phase::Checked), phaseName);
 
 struct SetCase {
     const char* what;
@@ -380,6 +387,9 @@ TEST_P(TestsScreenSets, OnlyWholeTableNextMayRepeatAnExample) {
     EXPECT_EQ(t.random.remaining(), 2u) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TestsScreenSets, ::testing::ValuesIn(kSetCases));
+INSTANTIATE_TEST_SUITE_P(Modes, TestsScreenSets, ::testing::ValuesIn(kSetCases),
+                         [](const ::testing::TestParamInfo<SetCase>& test) {
+                             return camelCased(test.param.what);
+                         });
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "shell/exam_oval.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -20,6 +22,12 @@ std::ostream& operator<<(std::ostream& out, const OvalPoint& p) {
     return out << "(" << p.x << ", " << p.y << ") " << (p.onOval ? "on" : "off");
 }
 
+// "X704Point9Y100Off": the point and whether it is on the oval.
+std::string ovalPointName(const ::testing::TestParamInfo<OvalPoint>& test) {
+    const OvalPoint& p = test.param;
+    return "X" + spelledNumber(p.x) + "Y" + spelledNumber(p.y) + (p.onOval ? "On" : "Off");
+}
+
 class OvalPoints : public ::testing::TestWithParam<OvalPoint> {};
 
 TEST_P(OvalPoints, LieOnOrOffTheOval) {
@@ -31,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(CornersAndEdges, OvalPoints,
                          ::testing::Values(OvalPoint{0, 0, false}, OvalPoint{kW, 0, false},
                                            OvalPoint{0, kH, false}, OvalPoint{kW, kH, false},
                                            OvalPoint{1215, 0, true}, OvalPoint{1215, kH, true},
-                                           OvalPoint{0, 800, true}, OvalPoint{kW, 800, true}));
+                                           OvalPoint{0, 800, true}, OvalPoint{kW, 800, true}),
+                         ovalPointName);
 
 // Each pair straddles the edge of a step: the edge itself belongs to the oval.
 INSTANTIATE_TEST_SUITE_P(StepEdges, OvalPoints,
@@ -41,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(StepEdges, OvalPoints,
                                            OvalPoint{869, 1546, false}, OvalPoint{870, 1546, true},
                                            OvalPoint{869, 1545, true}, OvalPoint{1561, 60, true},
                                            OvalPoint{2386, 931, false}, OvalPoint{2385, 931, true},
-                                           OvalPoint{2386, 930, true}));
+                                           OvalPoint{2386, 930, true}),
+                         ovalPointName);
 
 // Mouse coordinates are not whole twips; at Y = 100 the third step (705, 105) is the one that
 // cuts.
@@ -50,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Fractions, OvalPoints,
                                            OvalPoint{704.9f, 104.9f, false},
                                            OvalPoint{704.9f, 105, true},
                                            OvalPoint{869.9f, 59.9f, false},
-                                           OvalPoint{1560.1f, 59.9f, false}));
+                                           OvalPoint{1560.1f, 59.9f, false}),
+                         ovalPointName);
 
 struct Step {
     int x;
@@ -78,13 +89,15 @@ TEST_P(OvalStepCorners, CutExactlyAtTheStep) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ExamOval, OvalStepCorners,
-                         ::testing::Values(Step{870, 60}, Step{795, 75}, Step{705, 105},
-                                           Step{615, 135}, Step{555, 150}, Step{495, 180},
-                                           Step{450, 210}, Step{390, 240}, Step{345, 270},
-                                           Step{300, 315}, Step{240, 360}, Step{210, 405},
-                                           Step{180, 435}, Step{135, 480}, Step{90, 570},
-                                           Step{60, 630}, Step{45, 675}));
+INSTANTIATE_TEST_SUITE_P(
+    ExamOval, OvalStepCorners,
+    ::testing::Values(Step{870, 60}, Step{795, 75}, Step{705, 105}, Step{615, 135}, Step{555, 150},
+                      Step{495, 180}, Step{450, 210}, Step{390, 240}, Step{345, 270},
+                      Step{300, 315}, Step{240, 360}, Step{210, 405}, Step{180, 435},
+                      Step{135, 480}, Step{90, 570}, Step{60, 630}, Step{45, 675}),
+    [](const ::testing::TestParamInfo<Step>& test) {
+        return "X" + std::to_string(test.param.x) + "Y" + std::to_string(test.param.y);
+    });
 
 TEST(ExamOval, TheMiddleBandIsOnAcrossTheWholeWidth) {
     for (int y = 675; y <= 930; ++y) {

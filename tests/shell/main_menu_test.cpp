@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <tuple>
 
 #include "exam/exam_menu.h"
@@ -20,6 +22,7 @@
 #include "shell/about_box.h"
 #include "shell/exam_oval.h"
 #include "shell/main_menu.h"
+#include "support/case_name.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -298,6 +301,10 @@ std::ostream& operator<<(std::ostream& out, const OvalProbe& p) {
     return out << "(" << p.x << ", " << p.y << ")";
 }
 
+std::string ovalProbeName(const ::testing::TestParamInfo<OvalProbe>& test) {
+    return "X" + spelledNumber(test.param.x) + "Y" + spelledNumber(test.param.y);
+}
+
 class ExamButtonTest : public MainMenuTest, public ::testing::WithParamInterface<OvalProbe> {};
 
 TEST_P(ExamButtonTest, TurnsOrangeWithTheHandOnTheOvalOnly) {
@@ -323,8 +330,8 @@ const OvalProbe kOffOval[] = {{0, 0, false},     {869, 59, false},   {44, 674, f
 const OvalProbe kOnOval[] = {
     {1215, 0, true}, {0, 800, true}, {870, 59, true}, {45, 674, true}, {1560, 59, true}};
 
-INSTANTIATE_TEST_SUITE_P(OffTheOval, ExamButtonTest, ::testing::ValuesIn(kOffOval));
-INSTANTIATE_TEST_SUITE_P(OnTheOval, ExamButtonTest, ::testing::ValuesIn(kOnOval));
+INSTANTIATE_TEST_SUITE_P(OffTheOval, ExamButtonTest, ::testing::ValuesIn(kOffOval), ovalProbeName);
+INSTANTIATE_TEST_SUITE_P(OnTheOval, ExamButtonTest, ::testing::ValuesIn(kOnOval), ovalProbeName);
 
 class ExamPressTest : public MainMenuTest, public ::testing::WithParamInterface<OvalProbe> {};
 
@@ -342,7 +349,7 @@ TEST_P(ExamPressTest, OffTheOvalDoesNothing) {
     EXPECT_TRUE(t.dialogs.shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, ExamPressTest, ::testing::ValuesIn(kOffOval));
+INSTANTIATE_TEST_SUITE_P(MainMenu, ExamPressTest, ::testing::ValuesIn(kOffOval), ovalProbeName);
 
 class ExamOpenTest : public MainMenuTest, public ::testing::WithParamInterface<OvalProbe> {};
 
@@ -356,7 +363,7 @@ TEST_P(ExamOpenTest, OnTheOvalOpensTheExamMenuInTheMenusPlace) {
     sendMouse(menu.Image1, QEvent::MouseButtonRelease, p.x, p.y, Qt::RightButton);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainMenu, ExamOpenTest, ::testing::ValuesIn(kOnOval));
+INSTANTIATE_TEST_SUITE_P(MainMenu, ExamOpenTest, ::testing::ValuesIn(kOnOval), ovalProbeName);
 
 // Where each button leads: a press with any button beside the caption, or a click on it.
 struct Destination {
@@ -407,7 +414,11 @@ TEST_P(DestinationTest, OpensItsScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, DestinationTest,
-                         ::testing::Combine(::testing::ValuesIn(kDestinations), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(kDestinations), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<DestinationTest::ParamType>& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    (std::get<1>(test.param) ? "ByPress" : "ByClick");
+                         });
 
 // The chooser opens centred over the menu, with its All table disc where Tests was: a second
 // press taken as a press would choose the whole table and open the Tests screen.
@@ -621,6 +632,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(CloseWay::ExitPressLeft, CloseWay::ExitPressRight,
                                          CloseWay::ExitPressMiddle, CloseWay::ExitClick,
                                          CloseWay::CloseBox),
-                       ::testing::Values(MsgResult::Cancel, MsgResult::Ok)));
+                       ::testing::Values(MsgResult::Cancel, MsgResult::Ok)),
+    [](const ::testing::TestParamInfo<CloseTest::ParamType>& test) {
+        std::ostringstream name;
+        name << (std::get<1>(test.param) == MsgResult::Ok ? "Ok" : "Cancel") << "After"
+             << std::get<0>(test.param);
+        return name.str();
+    });
 
 }  // namespace
