@@ -9,7 +9,7 @@ program=$(realpath "$1")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${2:-$root/packaging/screenshots}")
 check="screenshots"
-display=${PELORIN_SHOT_DISPLAY:-:90}
+display=${PELORIN_SHOT_DISPLAY:-:92}
 shot=/tmp/pelorin-screenshots-failure.png
 source "$root/tests/smoke/x_session.sh"
 start_x_session

@@ -9,7 +9,7 @@ program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 oval="$here/../../assets/exam_violet@2x.png"
 check="scale 2x"
-display=${PELORIN_SMOKE_DISPLAY:-:89}
+display=${PELORIN_SMOKE_DISPLAY:-:91}
 shot=/tmp/pelorin-scale-2x-failure.png
 source "$here/x_session.sh"
 start_x_session
