@@ -21,22 +21,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins libgl-de
 # cpack finds the package's library dependencies with dpkg-shlibdeps, and the programs with file.
 [ "$mode" = deb ] && packages+=(dpkg-dev file)
 
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo_cmd=(sudo)
-    fi
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"
-fi
+bash "$root/tools/install_missing.sh" "${packages[@]}"
 
 if [ "$mode" = deb ]; then
     # Debian's hardening flags, as a package built by Debian itself would have them.

@@ -8,6 +8,7 @@
 #include "fuzz_input.h"
 #include "platform/registry.h"
 #include "platform/registry_format.h"
+#include "support/reg_data_text.h"
 
 namespace {
 
@@ -38,24 +39,6 @@ bool sameNoCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-std::string shown(const std::optional<RegData>& data) {
-    if (!data) {
-        return "(missing)";
-    }
-    std::string text = "type " + std::to_string(data->type) + ":";
-    for (unsigned char byte : data->bytes) {
-        text += " " + std::to_string(byte);
-    }
-    return text;
-}
-
-RegData storedForm(const RegData& data) {
-    if (data.type != kRegSz) {
-        return data;
-    }
-    return {kRegSz, data.bytes.substr(0, data.bytes.find('\0')) + '\0'};
 }
 
 struct Reading {

@@ -26,6 +26,7 @@
 #include <csignal>
 
 #include "support/acting_user.h"
+#include "support/child_process.h"
 #endif
 
 namespace {
@@ -118,30 +119,6 @@ TEST(AtomicFileTest, RemovesItsOwnLeftoversOnly) {
 }
 
 #ifndef _WIN32
-
-// A helper process for what must not touch the test process itself (limits, dying).
-std::string inChild(const std::function<std::string()>& work) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "cannot make a pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string result = work();
-        static_cast<void>(::write(channel[1], result.data(), result.size()));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t count = 0; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        result.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(channel[0]);
-    ::waitpid(child, nullptr, 0);
-    return result;
-}
 
 TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
     TempDir dir;
@@ -244,7 +221,7 @@ TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
     dir.write("data", "old content");
     fs::create_hard_link(dir / "data", dir / "other name");
 
-    const std::string result = inChild([&] {
+    const std::string result = runInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);

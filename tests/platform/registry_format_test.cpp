@@ -22,6 +22,7 @@
 #include "platform/registry_file.h"
 #include "settings/reg.h"
 #include "support/acting_user.h"
+#include "support/reg_data_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,26 +35,6 @@ using ::testing::StartsWith;
 constexpr char kKey[] = "HKEY_CURRENT_USER\\software\\Pelorin";
 constexpr char kKeyPath[] = "software\\Pelorin";
 constexpr char kHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
-
-// A value as text, so that a mismatch prints readably.
-std::string shown(const std::optional<RegData>& data) {
-    if (!data) {
-        return "(missing)";
-    }
-    std::string text = "type " + std::to_string(data->type) + ":";
-    for (unsigned char byte : data->bytes) {
-        text += " " + std::to_string(byte);
-    }
-    return text;
-}
-
-// What a value reads back as once written: text up to its first NUL, with that NUL.
-RegData stored(const RegData& data) {
-    if (data.type != kRegSz) {
-        return data;
-    }
-    return {kRegSz, data.bytes.substr(0, data.bytes.find('\0')) + '\0'};
-}
 
 struct Probe {
     std::string key;
@@ -118,7 +99,7 @@ TEST_P(RegDocumentReadBackTest, AfterParsingTheWrittenFileAgain) {
     ASSERT_TRUE(document.setValue(kKey, c.name, data));
 
     const RegDocument reloaded = RegDocument::parse(document.serialize());
-    EXPECT_EQ(shown(reloaded.value(kKey, c.name)), shown(stored(data)));
+    EXPECT_EQ(shown(reloaded.value(kKey, c.name)), shown(storedForm(data)));
     for (std::size_t i = 0; i < c.others.size(); ++i) {
         if (c.others[i].name != c.name) {
             EXPECT_EQ(shown(reloaded.value(c.others[i].key, c.others[i].name)), before[i])

@@ -2,7 +2,7 @@
 # The real program on a screen scaled to 200 % (QT_SCALE_FACTOR=2): the main menu is twice its
 # size, its Exam oval is the picture drawn at twice the size, pixel for pixel, and the oval's
 # edge is shaded smoothly rather than stepped in two-pixel stairs.
-# Usage: scale_2x.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :89)
+# Usage: scale_2x.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :91)
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -11,24 +11,18 @@ oval="$here/../../assets/exam_violet@2x.png"
 check="scale 2x"
 display=${PELORIN_SMOKE_DISPLAY:-:91}
 shot=/tmp/pelorin-scale-2x-failure.png
+scale=2
 source "$here/x_session.sh"
+source "$here/screens.sh"
 start_x_session
 
 # Keep the pointer off the window, so the oval shows its resting picture.
 x xdotool mousemove 0 0
 (cd "$work/cwd" && exec "${run_env[@]}" QT_SCALE_FACTOR=2 "$program") >"$work/app.log" 2>&1 &
 app_pid=$!
-menu=""
-for _ in $(seq 100); do
-    menu=$(x xdotool search --onlyvisible --name '^Pelorin $' 2>/dev/null | head -n 1 || true)
-    [ -n "$menu" ] && break
-    sleep 0.1
-done
-[ -n "$menu" ] || fail "no main menu appeared"
+wait_for_screen 'Pelorin ' 1168x912 "main menu twice its size"
+menu=$win
 sleep 1 # the first paint
-
-size=$(x xwininfo -id "$menu" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-[ "$size" = 1168x912 ] || fail "the main menu's client area is $size, not 1168x912"
 echo "scale 2x: main menu 1168x912"
 
 # Image1 lies at (3120, 4485) twips: (208, 299) pixels, (416, 598) on this screen.

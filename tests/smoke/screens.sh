@@ -56,9 +56,11 @@ wait_until_hidden() {
     fail "$what stayed on the screen"
 }
 
-# Pixel offsets in the client area of a control given in twips (left, top, width, height).
-centre_x() { echo $((($1 + $3 / 2) / 15)); }
-centre_y() { echo $((($2 + $4 / 2) / 15)); }
+# Pixel offsets in the client area of a control given in twips (left, top, width, height), on a
+# screen scaled by $scale (1 unless the sourcing script says otherwise).
+scale=${scale:-1}
+centre_x() { echo $((($1 + $3 / 2) * scale / 15)); }
+centre_y() { echo $((($2 + $4 / 2) * scale / 15)); }
 
 click_control() {
     x xdotool mousemove --sync $((win_x + $(centre_x "$@"))) $((win_y + $(centre_y "$@"))) \

@@ -8,15 +8,15 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "support/child_process.h"
 
 class ActingUser {
   public:
@@ -51,39 +51,12 @@ class ActingUser {
         if (!switches_) {
             return operation();
         }
-        int channel[2];
-        if (::pipe(channel) != 0) {
-            return "cannot make a pipe";
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            std::string result;
+        return runInChild([this, &operation] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid_) != 0 || ::setuid(uid_) != 0) {
-                result = "cannot become the acting user";
-            } else {
-                try {
-                    result = operation();
-                } catch (const std::exception& e) {
-                    result = std::string("exception: ") + e.what();
-                }
+                return std::string("cannot become the acting user");
             }
-            static_cast<void>(::write(channel[1], result.data(), result.size()));
-            ::_exit(0);
-        }
-        ::close(channel[1]);
-        std::string result;
-        char buffer[512];
-        for (ssize_t count = 0; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-            result.append(buffer, static_cast<std::size_t>(count));
-        }
-        ::close(channel[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (child < 0 || !WIFEXITED(status)) {
-            return "the acting user's process did not finish";
-        }
-        return result;
+            return operation();
+        });
     }
 
   private:
