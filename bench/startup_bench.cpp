@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QApplication>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/run_program.h"
 #include "first_paint.h"
-#include "forms/fonts.h"
-#include "forms/resources.h"
-#include "platform/single_instance.h"
 #include "shell/main_menu.h"
 
 extern char** environ;
@@ -36,27 +32,12 @@ namespace {
 
 const std::string kMenuChild = "--menu-child";
 
-// The program's main, with the watch put on the menu before it is shown.
-int runMenu(int argc, char** argv) {
-    QApplication application(argc, argv);
-    SingleInstance instance;
-    if (!instance.tryAcquire()) {
-        std::fprintf(stderr, "another Pelorin is running\n");
-        return 2;
-    }
-    initResources();
-    installFontSubstitutes();
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    App app(makeSystemServices());
-    app.setOnEnded([] { QCoreApplication::quit(); });
+// The program's own run, with the watch put on the menu before it is shown; the child is
+// given no argument, as a start from the menu gives none.
+int runMenu(char* program) {
     FirstPaintWatch watch;
-    app.dispatch([&app, &watch] {
-        Form5& menu = app.forms.get<Form5>();
-        menu.installEventFilter(&watch);
-        menu.show();
-    });
-    return QApplication::exec();
+    char* argv[] = {program, nullptr};
+    return runProgram(1, argv, [&watch](Form5& menu) { menu.installEventFilter(&watch); });
 }
 
 struct Sample {
@@ -203,7 +184,7 @@ int compare(int runs) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && argv[1] == kMenuChild) {
-        return runMenu(argc, argv);
+        return runMenu(argv[0]);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     return compare(runs);
