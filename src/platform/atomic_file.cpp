@@ -329,9 +329,10 @@ void giveTargetsMode(int fd, const Target& target) {
     if (!target.exists) {
         return;
     }
-    if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid));
-    }
+    const bool ownerKept = ::fchown(fd, target.info.st_uid, target.info.st_gid) == 0;
+    const bool groupKept =
+        ownerKept || ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) == 0;
+    static_cast<void>(groupKept);  // without it the file is the saver's, as a new file would be
     static_cast<void>(::fchmod(fd, target.info.st_mode & 07777));
 }
 
