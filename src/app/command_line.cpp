@@ -12,6 +12,9 @@ void setProgramIdentity() {
 }
 
 std::optional<int> answerCommandLine(int argc, char** argv) {
+    if (argc <= 1) {
+        return std::nullopt;  // the usual start, from the menu or a bare command: nothing to parse
+    }
     QCoreApplication parsing(argc, argv);
     setProgramIdentity();
     QCommandLineParser parser;

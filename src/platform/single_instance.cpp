@@ -1,16 +1,11 @@
 #include "platform/single_instance.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
-
-// One line each way; anything else on the socket is ignored.
-const QByteArray kKnock = QByteArrayLiteral("pelorin: come forward\n");
-const QByteArray kAnswer = QByteArrayLiteral("pelorin: here\n");
 
 QString lockPathIn(const QString& folder) {
     QDir().mkpath(folder);
@@ -64,57 +59,9 @@ QString SingleInstance::serverName() const {
 }
 
 bool SingleInstance::listen(std::function<void()> onKnock) {
-    if (!isHeld()) {
-        return false;
-    }
-    onKnock_ = std::move(onKnock);
-    // Holding the lock, this run owns the name: a socket left by a crash is ours to remove.
-    QLocalServer::removeServer(serverName());
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(&server_, &QLocalServer::newConnection, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::readyRead, socket,
-                             [this, socket] { answer(socket); });
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    return server_.listen(serverName());
-}
-
-void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > kKnock.size()) {
-            socket->abort();
-        }
-        return;
-    }
-    if (socket->readLine(kKnock.size() + 1) != kKnock) {
-        socket->abort();
-        return;
-    }
-    socket->write(kAnswer);
-    socket->flush();
-    if (onKnock_) {
-        onKnock_();
-    }
+    return isHeld() && listener_.listen(serverName(), std::move(onKnock));
 }
 
 bool SingleInstance::knock(int timeoutMs) const {
-    QLocalSocket socket;
-    QDeadlineTimer deadline(timeoutMs);
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
-    socket.write(kKnock);
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() ||
-            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return false;
-        }
-    }
-    return socket.readLine(kAnswer.size() + 1) == kAnswer;
+    return knockAt(serverName(), timeoutMs);
 }

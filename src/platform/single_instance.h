@@ -1,11 +1,11 @@
 // SingleInstance: tells whether another copy of the program is already running.
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QString>
 #include <functional>
+
+#include "platform/knock.h"
 
 class SingleInstance {
   public:
@@ -36,9 +36,6 @@ class SingleInstance {
     QString serverName() const;
 
   private:
-    void answer(QLocalSocket* socket);
-
     QLockFile lock_;
-    QLocalServer server_;
-    std::function<void()> onKnock_;
+    KnockListener listener_;
 };

@@ -5,14 +5,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <future>
 #include <memory>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -200,12 +205,42 @@ TEST_F(SingleInstanceTest, NobodyListeningGivesNoAnswer) {
     EXPECT_FALSE(later.knock());
 }
 
+// A Unix socket at the knock's address, by hand, for the callers a test plays.
+class RawSocket {
+  public:
+    explicit RawSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        const QByteArray bytes = path.toLocal8Bit();
+        std::memcpy(address_.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    ~RawSocket() { ::close(fd_); }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    bool listen() {
+        ::unlink(address_.sun_path);
+        return ::bind(fd_, address(), sizeof address_) == 0 && ::listen(fd_, 4) == 0;
+    }
+    bool connect() { return ::connect(fd_, address(), sizeof address_) == 0; }
+    bool send(const char* text) { return ::send(fd_, text, std::strlen(text), MSG_NOSIGNAL) > 0; }
+    // True when the other side hangs up within timeoutMs, having sent nothing.
+    bool hungUpOn(int timeoutMs) {
+        pollfd watched{fd_, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&watched, 1, timeoutMs) == 1 && ::recv(fd_, &byte, 1, 0) == 0;
+    }
+
+  private:
+    const sockaddr* address() const { return reinterpret_cast<const sockaddr*>(&address_); }
+
+    int fd_;
+    sockaddr_un address_{AF_UNIX, {}};
+};
+
 // A copy that hangs takes the knock into its queue but never answers: the later start gives up.
 TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerIsLeftAlone) {
     SingleInstance later(folder());
-    QLocalServer hanging;
-    QLocalServer::removeServer(later.serverName());
-    ASSERT_TRUE(hanging.listen(later.serverName()));
+    RawSocket hanging(later.serverName());
+    ASSERT_TRUE(hanging.listen());
     EXPECT_FALSE(later.knock(300));
 }
 
@@ -214,21 +249,28 @@ TEST_F(SingleInstanceTest, AnythingButAKnockIsIgnored) {
     ASSERT_TRUE(running.tryAcquire());
     int knocks = 0;
     ASSERT_TRUE(running.listen([&knocks] { ++knocks; }));
-    std::future<bool> closed = std::async(std::launch::async, [&running] {
-        QLocalSocket socket;
-        socket.connectToServer(running.serverName());
-        if (!socket.waitForConnected(1000)) {
-            return false;
-        }
-        socket.write("open the exam\n");
-        socket.waitForBytesWritten(1000);
-        return socket.waitForDisconnected(1000);
-    });
-    while (closed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    RawSocket stranger(running.serverName());
+    ASSERT_TRUE(stranger.connect());
+    ASSERT_TRUE(stranger.send("open the exam\n"));
+    std::future<bool> hungUp =
+        std::async(std::launch::async, [&stranger] { return stranger.hungUpOn(1000); });
+    while (hungUp.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
         QApplication::processEvents();
     }
-    EXPECT_TRUE(closed.get()) << "the running copy hangs up on a stranger";
+    EXPECT_TRUE(hungUp.get()) << "the running copy hangs up on a stranger without a word";
     EXPECT_EQ(knocks, 0);
+}
+
+// Only the user's own processes may knock: the socket is the user's alone.
+TEST_F(SingleInstanceTest, OnlyTheUserCanReachTheSocket) {
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    ASSERT_TRUE(running.listen([] {}));
+    const QFileInfo socket(running.serverName());
+    ASSERT_TRUE(socket.exists());
+    EXPECT_EQ(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByACrashIsReplaced) {

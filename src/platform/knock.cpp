@@ -1,0 +1,253 @@
+#include "platform/knock.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <cstring>
+#include <map>
+
+#ifdef Q_OS_WIN
+#include <QLocalServer>
+#include <QLocalSocket>
+#else
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+constexpr qsizetype kLineLength = static_cast<qsizetype>(sizeof kKnockLine) - 1;
+constexpr qsizetype kAnswerLength = static_cast<qsizetype>(sizeof kKnockAnswer) - 1;
+
+// What a connection has sent so far: more to wait for, a knock, or something else.
+enum class Heard { More, Knock, Stranger };
+
+Heard judge(const QByteArray& received) {
+    const QByteArray expected(kKnockLine, kLineLength);
+    if (!expected.startsWith(received)) {
+        return Heard::Stranger;
+    }
+    return received.size() == expected.size() ? Heard::Knock : Heard::More;
+}
+
+}  // namespace
+
+#ifdef Q_OS_WIN
+
+struct KnockListener::Channel {
+    QLocalServer server;
+    std::function<void()> onKnock;
+};
+
+KnockListener::KnockListener() = default;
+KnockListener::~KnockListener() = default;
+
+bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
+    channel_ = std::make_unique<Channel>();
+    channel_->onKnock = std::move(onKnock);
+    Channel* channel = channel_.get();
+    QLocalServer::removeServer(name);
+    channel->server.setSocketOptions(QLocalServer::UserAccessOption);
+    QObject::connect(&channel->server, &QLocalServer::newConnection, [channel] {
+        while (QLocalSocket* socket = channel->server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [channel, socket] {
+                const Heard heard = judge(socket->peek(kLineLength + 1));
+                if (heard == Heard::Stranger) {
+                    socket->abort();
+                } else if (heard == Heard::Knock) {
+                    socket->read(kLineLength);
+                    socket->write(kKnockAnswer, kAnswerLength);
+                    socket->flush();
+                    channel->onKnock();
+                }
+            });
+        }
+    });
+    return channel->server.listen(name);
+}
+
+bool knockAt(const QString& name, int timeoutMs) {
+    QLocalSocket socket;
+    const QDeadlineTimer deadline(timeoutMs);
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        return false;
+    }
+    socket.write(kKnockLine, kLineLength);
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+        return false;
+    }
+    while (socket.bytesAvailable() < kAnswerLength) {
+        if (deadline.hasExpired() ||
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return socket.read(kAnswerLength) == QByteArray(kKnockAnswer, kAnswerLength);
+}
+
+#else
+
+namespace {
+
+bool fillAddress(const QString& name, sockaddr_un& address) {
+    const QByteArray path = name.toLocal8Bit();
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
+        return false;  // no room for the path: no knocking, the program still runs
+    }
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+bool sameUser(int fd) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+}
+
+}  // namespace
+
+// One connection being listened to, until it has knocked or shown itself a stranger.
+struct Caller {
+    int fd = -1;
+    QByteArray received;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+struct KnockListener::Channel {
+    int fd = -1;
+    QByteArray path;
+    std::function<void()> onKnock;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::map<int, std::unique_ptr<Caller> > callers;
+
+    ~Channel() {
+        for (auto& [callerFd, caller] : callers) {
+            ::close(callerFd);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(path.constData());
+        }
+    }
+
+    void accept() {
+        for (int callerFd;
+             (callerFd = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+            if (!sameUser(callerFd)) {
+                ::close(callerFd);
+                continue;
+            }
+            auto caller = std::make_unique<Caller>();
+            caller->fd = callerFd;
+            caller->notifier = std::make_unique<QSocketNotifier>(callerFd, QSocketNotifier::Read);
+            QObject::connect(caller->notifier.get(), &QSocketNotifier::activated,
+                             [this, callerFd] { hear(callerFd); });
+            callers[callerFd] = std::move(caller);
+        }
+    }
+
+    void hear(int callerFd) {
+        Caller& caller = *callers.at(callerFd);
+        char buffer[64];
+        const ssize_t got = ::recv(callerFd, buffer, sizeof buffer, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
+            return;
+        }
+        caller.received.append(buffer, got > 0 ? got : 0);
+        const Heard heard = got <= 0 ? Heard::Stranger : judge(caller.received);
+        if (heard == Heard::More) {
+            return;
+        }
+        if (heard == Heard::Knock) {
+            static_cast<void>(::send(callerFd, kKnockAnswer, kAnswerLength, MSG_NOSIGNAL));
+        }
+        // The notifier is the sender of this very call: it goes once the call is over.
+        QSocketNotifier* sender = caller.notifier.release();
+        sender->setEnabled(false);
+        sender->deleteLater();
+        ::close(callerFd);
+        callers.erase(callerFd);
+        if (heard == Heard::Knock) {
+            onKnock();
+        }
+    }
+};
+
+KnockListener::KnockListener() = default;
+KnockListener::~KnockListener() = default;
+
+bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
+    sockaddr_un address{};
+    if (!fillAddress(name, address)) {
+        return false;
+    }
+    auto channel = std::make_unique<Channel>();
+    channel->onKnock = std::move(onKnock);
+    channel->path = name.toLocal8Bit();
+    ::unlink(channel->path.constData());
+    channel->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (channel->fd < 0) {
+        return false;
+    }
+    // Made for the user alone from the start: no moment in which another could connect.
+    const mode_t mask = ::umask(0077);
+    const bool bound =
+        ::bind(channel->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(channel->fd, 4) != 0) {
+        return false;
+    }
+    Channel* live = channel.get();
+    channel->notifier = std::make_unique<QSocketNotifier>(channel->fd, QSocketNotifier::Read);
+    QObject::connect(channel->notifier.get(), &QSocketNotifier::activated,
+                     [live] { live->accept(); });
+    channel_ = std::move(channel);
+    return true;
+}
+
+namespace {
+
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    pollfd watched{fd, events, 0};
+    return ::poll(&watched, 1, static_cast<int>(deadline.remainingTime())) == 1 &&
+           (watched.revents & events) != 0;
+}
+
+}  // namespace
+
+bool knockAt(const QString& name, int timeoutMs) {
+    sockaddr_un address{};
+    if (!fillAddress(name, address)) {
+        return false;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    // A copy so busy that its queue is full refuses at once (EAGAIN) rather than blocking us.
+    bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, kKnockLine, kLineLength, MSG_NOSIGNAL) == kLineLength;
+    QByteArray reply;
+    while (answered && reply.size() < kAnswerLength) {
+        char buffer[64];
+        answered = waitFor(fd, POLLIN, deadline);
+        const ssize_t got = answered ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
+        answered = got > 0;
+        reply.append(buffer, got > 0 ? got : 0);
+    }
+    ::close(fd);
+    return answered && reply == QByteArray(kKnockAnswer, kAnswerLength);
+}
+
+#endif

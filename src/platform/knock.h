@@ -1,0 +1,31 @@
+// How a later start of the program asks the running one to come forward: one line over a local
+// socket beside the single-instance lock, which only the user's own processes can reach. Plain
+// Unix sockets off Windows, so the program needs no network library; named pipes on Windows.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class KnockListener {
+  public:
+    KnockListener();
+    ~KnockListener();
+    KnockListener(const KnockListener&) = delete;
+    KnockListener& operator=(const KnockListener&) = delete;
+
+    // Listens at name, replacing a socket a crash left there (the caller holds the lock that
+    // makes the name its own), and calls onKnock for each knock; false when it cannot listen.
+    bool listen(const QString& name, std::function<void()> onKnock);
+
+  private:
+    struct Channel;
+    std::unique_ptr<Channel> channel_;
+};
+
+// Knocks at name; true when the running copy answered within timeoutMs.
+bool knockAt(const QString& name, int timeoutMs);
+
+// The one line a knock is, and the one line its answer is; anything else is hung up on.
+inline constexpr char kKnockLine[] = "pelorin: come forward\n";
+inline constexpr char kKnockAnswer[] = "pelorin: here\n";
