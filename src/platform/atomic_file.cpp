@@ -410,6 +410,11 @@ int createTarget(const fs::path& path, int& fd) {
 
 #endif
 
+// A caller's writer, or the plain one where it gave none; 0 or the errno of the failure.
+int writeWith(const FileWriter& writer, int fd, std::string_view bytes) {
+    return writer ? writer(fd, bytes) : writeAllBytes(fd, bytes);
+}
+
 void removeLeftovers(const fs::path& file) {
     const fs::path prefix = tempFileNamePrefix(file);
     std::error_code error;
@@ -426,7 +431,7 @@ void removeLeftovers(const fs::path& file) {
 std::error_code fillTempFile(int fd, std::string_view bytes, const FileWriter& writer,
                              const Target& target) {
     std::error_code error;
-    if (const int written = writer ? writer(fd, bytes) : writeAllBytes(fd, bytes); written != 0) {
+    if (const int written = writeWith(writer, fd, bytes); written != 0) {
         error = errnoCode(written);
     }
     if (!error) {
@@ -469,7 +474,7 @@ std::error_code overwrite(int fd, std::string_view bytes, const FileWriter& writ
             return error;
         }
     }
-    if (const int written = writer ? writer(fd, bytes) : writeAllBytes(fd, bytes); written != 0) {
+    if (const int written = writeWith(writer, fd, bytes); written != 0) {
         return errnoCode(written);
     }
     if (!regular) {

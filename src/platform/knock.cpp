@@ -113,14 +113,14 @@ bool sameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
-}  // namespace
-
 // One connection being listened to, until it has knocked or shown itself a stranger.
 struct Caller {
     int fd = -1;
     QByteArray received;
     std::unique_ptr<QSocketNotifier> notifier;
 };
+
+}  // namespace
 
 struct KnockListener::Channel {
     int fd = -1;

@@ -5,12 +5,13 @@
 #ifdef _WIN32
 #include "platform/windows_api.h"
 #else
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstring>
 #include <memory>
+
+#include "platform/iconv_converter.h"
 #endif
 
 CalendarDay today() {
@@ -37,10 +38,7 @@ std::string shortDateText(const CalendarDay& day, const std::string&) {
     if (length <= 1) {
         return {};
     }
-    char utf8[320];
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, wide, length - 1, utf8, sizeof utf8, nullptr, nullptr);
-    return std::string(utf8, static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+    return utf8FromWide(std::wstring_view(wide, static_cast<std::size_t>(length - 1)));
 }
 
 #else
@@ -87,19 +85,10 @@ std::string toUtf8(const std::string& text, const char* codeset) {
     if (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
         return text;  // ASCII is UTF-8 already
     }
-    const iconv_t convert = iconv_open("UTF-8", codeset);
-    if (convert == reinterpret_cast<iconv_t>(-1)) {
-        return text;
-    }
-    std::string in = text;
-    std::string out(text.size() * 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const bool converted = iconv(convert, &inPtr, &inLeft, &outPtr, &outLeft) != std::size_t(-1);
-    iconv_close(convert);
-    return converted ? out.substr(0, out.size() - outLeft) : text;
+    Converter converter("UTF-8", codeset);
+    return converter.isOpen()
+               ? converter.convert(text, [](std::string_view) { return std::size_t{1}; })
+               : text;
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,25 +15,11 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/stored_settings.h"
 #include "support/test_app.h"
 #include "support/text_fit.h"
 
 namespace {
-
-struct StoredValue {
-    std::string name;
-    std::string text;
-};
-
-void storeSettings(const std::filesystem::path& file, const std::vector<StoredValue>& values) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file);
-    out << "Windows Registry Editor Version 5.00\r\n\r\n"
-           "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n";
-    for (const StoredValue& value : values) {
-        out << '"' << value.name << "\"=\"" << value.text << "\"\r\n";
-    }
-}
 
 bool shown(const QWidget& control) {
     return control.isVisibleTo(control.window());

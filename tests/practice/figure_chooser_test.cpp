@@ -3,7 +3,6 @@
 
 #include <QGuiApplication>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "practice/education_screen.h"
@@ -14,19 +13,13 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/stored_settings.h"
 #include "support/test_app.h"
 
 namespace {
 
 constexpr int kTests = 1;
 constexpr int kEducation = 2;
-
-void storeDontAsk(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "Windows Registry Editor Version 5.00\r\n\r\n"
-                           "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"
-                           "\"Test_DontAsk\"=\"1\"\r\n";
-}
 
 // Earlier tests may have left a mouse button down; a child's hand starts lifted.
 void liftButtons(QWidget& window) {

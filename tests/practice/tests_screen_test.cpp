@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "practice/start_practice.h"
@@ -15,19 +14,13 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/stored_settings.h"
 #include "support/test_app.h"
 
 namespace {
 
 const QColor kCyan{0, 255, 255};
 const QColor kHover{255, 128, 128};
-
-void storeDontAsk(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "Windows Registry Editor Version 5.00\r\n\r\n"
-                           "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"
-                           "\"Test_DontAsk\"=\"1\"\r\n";
-}
 
 // A press and its release: the press acts, and the next test starts with the buttons up.
 void tap(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton) {

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <filesystem>
-#include <fstream>
 
 #include "exam/exam_menu.h"
 #include "practice/figure_chooser.h"
@@ -17,6 +16,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/stored_settings.h"
 #include "support/test_app.h"
 
 namespace {
@@ -52,17 +52,9 @@ void press(QAccessibleInterface* button) {
     drive::settle();
 }
 
-
 template <class Screen>
 bool isShown(App& app) {
     return app.forms.isLoaded<Screen>() && app.forms.get<Screen>().isVisible();
-}
-
-void storeDontAsk(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << "Windows Registry Editor Version 5.00\r\n\r\n"
-                           "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"
-                           "\"Test_DontAsk\"=\"1\"\r\n";
 }
 
 struct MenuButton {

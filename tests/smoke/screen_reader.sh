@@ -17,9 +17,7 @@ source "$here/x_session.sh"
 start_x_session
 
 # Straight to the Tests screen, without the figure chooser.
-mkdir -p "$work/config/Pelorin"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"Test_DontAsk"="1"\r\n' \
-    >"$work/config/Pelorin/user.reg"
+skip_figure_chooser
 
 # Qt speaks to the bus whether or not a screen reader has asked it to.
 (cd "$work/cwd" && exec "${run_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program") \

@@ -12,9 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
 start_x_session
 
 # Straight to the Tests screen, without the figure chooser.
-mkdir -p "$work/config/Pelorin"
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"Test_DontAsk"="1"\r\n' \
-    >"$work/config/Pelorin/user.reg"
+skip_figure_chooser
 
 (cd "$work/cwd" && exec "${run_env[@]}" "$program") >"$work/app.log" 2>&1 &
 app_pid=$!

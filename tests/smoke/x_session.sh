@@ -48,3 +48,11 @@ start_x_session() {
     run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
 }
+
+# Stores the setting that takes Tests and Education straight to their screens, without the
+# figure chooser. Call after start_x_session.
+skip_figure_chooser() {
+    mkdir -p "$work/config/Pelorin"
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\software\\Pelorin]\r\n"Test_DontAsk"="1"\r\n' \
+        >"$work/config/Pelorin/user.reg"
+}
