@@ -3,6 +3,7 @@
 // pictures come at their own size and at twice it; the program icon at the icon theme's sizes
 // and as an SVG.
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -606,6 +607,52 @@ std::vector<Picture> drawIcons() {
     return icons;
 }
 
+// The Windows icon: the same drawing at the sizes Explorer, the task bar and the title bar ask
+// for at 100 % to 250 %, each kept as PNG inside the .ico, as Windows Vista and later read it.
+constexpr std::array<int, 8> kWindowsIconSizes{16, 20, 24, 32, 40, 48, 64, 256};
+
+void appendLittleEndian(QByteArray& bytes, quint32 value, int width) {
+    for (int i = 0; i < width; ++i)
+        bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray iconIco() {
+    std::vector<QByteArray> images;
+    for (int pixels : kWindowsIconSizes)
+        images.push_back(pngBytes(icon(pixels)));
+    constexpr int kHeaderSize = 6;
+    constexpr int kEntrySize = 16;
+    QByteArray ico;
+    appendLittleEndian(ico, 0, 2);  // reserved
+    appendLittleEndian(ico, 1, 2);  // an icon, not a cursor
+    appendLittleEndian(ico, static_cast<quint32>(images.size()), 2);
+    auto offset = static_cast<quint32>(kHeaderSize + kEntrySize * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const int pixels = kWindowsIconSizes[i];
+        const quint32 side = pixels >= 256 ? 0 : static_cast<quint32>(pixels);  // 0 means 256
+        appendLittleEndian(ico, side, 1);
+        appendLittleEndian(ico, side, 1);
+        appendLittleEndian(ico, 0, 1);   // no palette
+        appendLittleEndian(ico, 0, 1);   // reserved
+        appendLittleEndian(ico, 1, 2);   // colour planes
+        appendLittleEndian(ico, 32, 2);  // bits per pixel
+        appendLittleEndian(ico, static_cast<quint32>(images[i].size()), 4);
+        appendLittleEndian(ico, offset, 4);
+        offset += static_cast<quint32>(images[i].size());
+    }
+    for (const QByteArray& image : images)
+        ico.append(image);
+    return ico;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -640,6 +687,11 @@ int main(int argc, char** argv) {
     const QString svg = folder.filePath(QStringLiteral("icons/scalable.svg"));
     if (!writeFile(svg, iconSvg())) {
         err << "cannot write " << svg << '\n';
+        return 1;
+    }
+    const QString ico = folder.filePath(QStringLiteral("icons/pelorin.ico"));
+    if (!writeFile(ico, iconIco())) {
+        err << "cannot write " << ico << '\n';
         return 1;
     }
     return 0;

@@ -4,13 +4,14 @@
 #   bash tools/setup.sh run    build a release and start the program
 #   bash tools/setup.sh test   build a release with the tests and run them all
 #   bash tools/setup.sh deb    build the Debian package build-deb/pelorin_<version>_<arch>.deb
+#   bash tools/setup.sh build  build a release and stop there
 set -euo pipefail
 
 mode=${1:-}
 case "$mode" in
-    run | test | deb) ;;
+    run | test | deb | build) ;;
     *)
-        echo "usage: bash tools/setup.sh run|test|deb" >&2
+        echo "usage: bash tools/setup.sh run|test|deb|build" >&2
         exit 2
         ;;
 esac
@@ -45,6 +46,7 @@ cmake --build "$build" --parallel
 if [ "$mode" = test ]; then
     exec ctest --test-dir "$build" --output-on-failure --parallel 2
 fi
+[ "$mode" = build ] && exit 0
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Pelorin is built ($build/src/pelorin) but cannot start: there is no graphical display" \

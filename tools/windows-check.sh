@@ -1,44 +1,54 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core and its tests for 64-bit Windows and runs the tests once under
-# Wine, the registry tests against Wine's real registry API. Installs what is missing first.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Pelorin for Windows, checked on Debian: builds pelorin.exe and its installer
+# (tools/windows-installer.sh) and the test suites with the screens, checks what the executable
+# carries and links, runs both suites once under Wine (the registry tests against Wine's real
+# registry API, the screens on Qt's offscreen platform), then installs the program under Wine
+# and Xvfb and checks it as a family would use it (tests/windows/real_window.sh).
 #   bash tools/windows-check.sh
-# Builds in build-windows/ of this repository; Wine keeps its own prefix in there.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
-    wine wine64)
-
+packages=(wine wine64 python3-pefile xvfb openbox wmctrl xdotool x11-utils imagemagick)
 bash "$root/tools/install_missing.sh" "${packages[@]}"
 
+bash "$root/tools/windows-installer.sh"
+bash "$root/tools/windows-build.sh" pelorin_logic_tests pelorin_screen_tests
 build="$root/build-windows"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DPELORIN_GUI=OFF >/dev/null
-cmake --build "$build" --parallel 2 --target pelorin_logic_tests
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
-tests="$build/tests/pelorin_logic_tests.exe"
+python3 "$root/tests/windows/check_exe.py" "$build/src/pelorin.exe" "$version"
 # Without advapi32 the registry tests would not be using the real registry.
-imports=$(x86_64-w64-mingw32-objdump -p "$tests" | grep 'DLL Name')
-if ! grep -qi 'advapi32.dll' <<<"$imports"; then
-    echo "$tests does not import ADVAPI32.dll" >&2
-    exit 1
-fi
-echo "Imports:" $(awk '{print $3}' <<<"$imports")
+x86_64-w64-mingw32-objdump -p "$build/tests/pelorin_logic_tests.exe" | grep -qi 'DLL Name: advapi32.dll' ||
+    { echo "the logic tests do not import ADVAPI32.dll" >&2; exit 1; }
 
-# One Wine start for the whole suite; no Mono or Gecko, no debug chatter.
+# One Wine prefix for the suites, without Mono, Gecko, menu entries or debug chatter.
 export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # A new prefix's set-up complains about the 32-bit parts wine64 alone lacks; keep that quiet.
 if [ ! -d "$WINEPREFIX" ]; then
     wineboot --init >/dev/null 2>&1 || true
 fi
-log="$build/wine-tests.log"
-status=0
-wine "$tests" --gtest_brief=1 2>&1 | tee "$log" || status=$?
-# Let this prefix's wineserver finish before the script ends.
+total=0
+for suite in pelorin_logic_tests pelorin_screen_tests; do
+    log="$build/$suite.log"
+    status=0
+    QT_QPA_PLATFORM=offscreen wine "$build/tests/$suite.exe" --gtest_brief=1 >"$log" 2>&1 ||
+        status=$?
+    if ((status != 0)) || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
+        tail -n 60 "$log"
+        echo "$suite failed under Wine (exit status $status); see $log" >&2
+        exit 1
+    fi
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
+    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$log")
+    echo "$suite under Wine: $passed passed${skipped:+, $skipped skipped}"
+    total=$((total + passed))
+done
 wineserver -w || true
+echo "Windows suites under Wine: $total passed, 0 failed"
 
-if ((status != 0)) || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
-    echo "Windows tests under Wine failed (exit status $status); see $log" >&2
-    exit 1
-fi
+# The Windows program's main menu is compared with the Linux program's.
+linux="$root/build-release/src/pelorin"
+[ -x "$linux" ] || bash "$root/tools/setup.sh" build
+bash "$root/tests/windows/real_window.sh" "$build/pelorin-$version-setup.exe" "$linux"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A whole exam in the real program, driven with the mouse and the keyboard as a child would:
-# main menu, exam menu, setup, two tasks, the mark, the results file, the results screen.
-# Usage: exam_end_to_end.sh path/to/pelorin
+# main menu, exam menu, setup, the tasks, the mark, the results file, the results screen.
+# Usage: exam_end_to_end.sh path/to/pelorin [level]   (the level, 1 to 9, is 2 by default)
 set -euo pipefail
 
 program=$(realpath "$1")
+level=${2:-2}
 check="exam end to end"
 display=:88
 shot=/tmp/pelorin-exam-failure.png
@@ -58,13 +59,13 @@ click_control 2700 1365 3555 405 # Text1
 x xdotool key ctrl+a type Ann
 click_control 6435 1365 600 405 # Command1, the tick of the name
 click_control 5070 2600 795 600 # Text2, the level
-x xdotool key ctrl+a type 2
+x xdotool key ctrl+a type "$level"
 back_x=$(((1755 + 200) / 15))
 back_y=$(centre_y 1755 5460 4065 540)
 [ "$(colour_at "$back_x" "$back_y")" = FFC0C0 ] || fail "the Back button is not on show"
 click_control 6435 2700 600 405 # Command2, the tick of the level
 setup=$win
-no_complaint "after the level 2 was confirmed"
+no_complaint "after the level $level was confirmed"
 # "Good Luck!" in dark red takes the Back button's place for a second. A slow machine may
 # already be past it; then the exam run below still has to come.
 good_luck_red() {
@@ -94,7 +95,7 @@ echo "exam end to end: exam run"
 # The factors cannot be read here; 1, 2 and 3 are never a product of two factors from 2 to 9.
 # Space means Next on this screen, so the boxes are reached by clicking; entering a box
 # empties it, and Enter reaches Next through the window's key preview.
-for task in 1 2; do
+for task in $(seq "$level"); do
     click_control 3135 975 1095 1230 # Text1
     x xdotool type 1
     click_control 3135 2895 1095 1230 # Text2
@@ -112,7 +113,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ "$(client_size "$run")" = 326x290 ] ||
-    fail "no result view after two tasks (the run's client area is $(client_size "$run"))"
+    fail "no result view after $level tasks (the run's client area is $(client_size "$run"))"
 win=$run
 locate
 x import -window "$run" "$result_shot" 2>/dev/null || true
@@ -123,15 +124,12 @@ results="$work/cwd/tkLib.dll"
 [ "$(stat -c %s "$results")" = 40 ] || fail "tkLib.dll is $(stat -c %s "$results") bytes, not 40"
 field() { dd if="$results" bs=1 skip="$1" count="$2" 2>/dev/null; }
 [ "$(field 0 20)" = "$(printf '%-20s' Ann)" ] || fail "name field is '$(field 0 20)'"
-[ "$(field 25 3)" = "2  " ] || fail "level field is '$(field 25 3)', not '2  '"
+[ "$(field 25 3)" = "$(printf '%-3s' "$level")" ] ||
+    fail "level field is '$(field 25 3)', not '$(printf '%-3s' "$level")'"
 mark=$(field 20 5)
-case "$mark" in
-"0    " | "1.7  " | "3.3  " | "5    " | "6.7  " | "8.3  " | "10   ") ;;
-*) fail "mark field is '$mark', not a mark of six answers" ;;
-esac
 [ "$mark" = "0    " ] || fail "mark field is '$mark', but none of the answers 1, 2, 3 can be right"
 [ -n "$(field 28 12 | tr -d ' ')" ] || fail "the date field is blank"
-echo "exam end to end: tkLib.dll holds Ann, mark ${mark%% *}, level 2," \
+echo "exam end to end: tkLib.dll holds Ann, mark ${mark%% *}, level $level," \
     "date $(field 28 12 | sed 's/ *$//')"
 
 click_control 2070 3450 795 435 # Label15 "Menu"

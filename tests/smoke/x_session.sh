@@ -44,9 +44,20 @@ start_x_session() {
 
     mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
     chmod 700 "$work/runtime"
+    set_run_env
+}
+
+# The environment the program starts in: run_env, which the program's path follows.
+set_run_env() {
     # A fixed locale, so that numbers are written with a point whatever the machine's language.
     run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
+    # The Windows program: Wine runs it in the prefix it was installed in (PELORIN_WINEPREFIX).
+    if [ -n "${PELORIN_WINEPREFIX:-}" ]; then
+        run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINEPREFIX" WINEARCH=win64
+            WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+            QT_QPA_PLATFORM=windows LC_ALL=C.UTF-8 wine)
+    fi
 }
 
 # Stores the setting that takes Tests and Education straight to their screens, without the

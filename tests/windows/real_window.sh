@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Pelorin for Windows as a family gets it, under Wine and Xvfb: the installer run silently, its
+# shortcuts and uninstall entry; the installed program's main menu beside the Linux one's, its
+# hot areas, the figure chooser, Options saving to the registry, the checks of
+# tests/smoke/real_window.sh and a whole exam of level 1; then the silent uninstall, which keeps
+# the results and the settings.
+# Usage: real_window.sh path/to/pelorin-<version>-setup.exe path/to/linux/pelorin
+set -euo pipefail
+
+setup=$(realpath "$1")
+linux_program=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+smoke="$here/../smoke"
+check="windows"
+display=:91
+shot=/tmp/pelorin-windows-failure.png
+menu_shot=/tmp/pelorin-windows-main-menu.png
+source "$smoke/x_session.sh"
+source "$smoke/screens.sh"
+start_x_session
+linux_env=("${run_env[@]}")
+
+export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+wineboot --init >/dev/null 2>&1 || true
+export PELORIN_WINEPREFIX="$WINEPREFIX"
+set_run_env
+
+# A folder Windows names by a variable, as a path here.
+windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
+unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+reg_query() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
+
+# --- The silent install -------------------------------------------------------------------
+start=$(date +%s)
+wine "$setup" /S >"$work/install.log" 2>&1 || fail "the silent install failed"
+wineserver -w
+echo "windows: silent install in $(($(date +%s) - start)) s"
+local_app_data=$(windows_folder LOCALAPPDATA)
+app_data=$(windows_folder APPDATA)
+install_dir="$local_app_data\\Programs\\Pelorin"
+installed=$(unix_path "$install_dir\\pelorin.exe")
+[ -f "$installed" ] || fail "no pelorin.exe in $install_dir"
+[ -f "$(unix_path "$install_dir\\uninstall.exe")" ] || fail "no uninstall.exe in $install_dir"
+data_dir=$(unix_path "$app_data\\Pelorin")
+[ -d "$data_dir" ] || fail "the installer did not make $app_data\\Pelorin"
+
+start_menu=$(unix_path "$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\Pelorin.lnk")
+desktop=$(unix_path "$(windows_folder USERPROFILE)\\Desktop\\Pelorin.lnk")
+for link in "$start_menu" "$desktop"; do
+    [ -f "$link" ] || fail "no shortcut $link"
+    mapfile -t parts < <(python3 "$here/shortcut.py" "$link")
+    [ "${parts[0],,}" = "${install_dir,,}\\pelorin.exe" ] ||
+        fail "the shortcut $link starts '${parts[0]}'"
+    [ "${parts[1],,}" = "${app_data,,}\\pelorin" ] ||
+        fail "the shortcut $link starts in '${parts[1]}', not in %APPDATA%\\Pelorin"
+done
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelorin'
+entry=$(reg_query "$uninstall_key")
+for value in DisplayName DisplayVersion Publisher DisplayIcon EstimatedSize UninstallString \
+    QuietUninstallString; do
+    grep -q "^ *$value " <<<"$entry" || fail "the uninstall entry has no $value"
+done
+grep -q 'Publisher *REG_SZ *Tumbleroot Studio$' <<<"$entry" || fail "the publisher is wrong"
+echo "windows: installed per user in $install_dir; Start-menu and desktop shortcuts start it" \
+    "in %APPDATA%\\Pelorin; uninstall entry registered"
+
+# --- The main menu beside Linux's ---------------------------------------------------------
+# Takes a screenshot of the main menu of a program started with the given environment.
+menu_screenshot() {
+    local out=$1
+    shift
+    (cd "$work/cwd" && exec "$@") >"$work/menu.log" 2>&1 &
+    app_pid=$!
+    wait_for_screen 'Pelorin ' 584x456 "main menu"
+    sleep 1 # the first paint
+    x import -window "$win" "$out" 2>/dev/null || fail "no screenshot of the main menu"
+}
+
+close_program() {
+    x wmctrl -i -c "$1" || fail "could not close the main menu"
+    local box=""
+    for _ in $(seq 50); do
+        box=$(visible 'Pelorin ' | grep -v "^$1\$" | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "closing the main menu did not ask the question"
+    x timeout 5 xdotool windowactivate --sync "$box" key Return || fail "could not answer OK"
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$app_pid" || fail "the program ended with an error"
+    app_pid=""
+}
+
+menu_screenshot "$work/linux.png" "${linux_env[@]}" "$linux_program"
+close_program "$win"
+menu_screenshot "$menu_shot" "${run_env[@]}" "$installed"
+menu=$win
+# Each 8 by 8 pixel block of the two menus, averaged, must match closely: colours, pictures and
+# captions in their places, whatever the fonts' rasterisers do with the glyphs' edges.
+difference=$(x compare -metric PAE <(convert "$work/linux.png" -scale 12.5% png:-) \
+    <(convert "$menu_shot" -scale 12.5% png:-) null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.2) }' ||
+    fail "the main menu differs from Linux's (peak block difference $difference; $menu_shot)"
+echo "windows: the main menu matches Linux's (peak 8x8 block difference $difference)"
+
+# A hot area lights up under the pointer, away from its caption.
+locate
+x xdotool mousemove --sync $((win_x + 3600 / 15)) $((win_y + 3680 / 15))
+lit=""
+for _ in $(seq 30); do
+    [ "$(colour_at $((5000 / 15)) $((3680 / 15)))" = FF8080 ] && lit=yes && break
+    sleep 0.1
+done
+[ -n "$lit" ] || fail "the Tests hot area did not light up under the pointer"
+echo "windows: the Tests hot area lights up under the pointer"
+
+click_control 3885 3390 855 435 # Label1 "Tests"
+wait_for_screen 'Pelorin - Figure' 317x333 "figure chooser after Tests"
+x wmctrl -i -c "$win" || fail "could not close the figure chooser"
+wait_for_screen 'Pelorin ' 584x456 "main menu after closing the chooser"
+echo "windows: Tests opens the figure chooser"
+
+click_control 5640 3975 1455 480 # Label4 "Options"
+wait_for_screen 'Pelorin - Options' 600x390 "Options after Options"
+click_control 2580 5070 750 405 # Label2 "OK"
+wait_until_hidden "$win" "Options, after OK,"
+settings=$(reg_query 'HKCU\software\Pelorin')
+for value in Learn_Time Test_Number Test_DontAsk Exam_min Animat_OFF; do
+    grep -q "^ *$value *REG_SZ *[0-9]*$" <<<"$settings" ||
+        fail "Options -> OK did not write $value under HKCU\\software\\Pelorin: $settings"
+done
+echo "windows: Options -> OK writes the five values under HKEY_CURRENT_USER\\software\\Pelorin"
+close_program "$menu"
+
+# --- The checks every build of the program passes -----------------------------------------
+PELORIN_WINEPREFIX="$WINEPREFIX" bash "$smoke/real_window.sh" "$installed"
+PELORIN_WINEPREFIX="$WINEPREFIX" bash "$smoke/exam_end_to_end.sh" "$installed" 1
+
+# --- The silent uninstall -----------------------------------------------------------------
+printf '%-40s' "Ann" >"$data_dir/tkLib.dll"
+cp "$data_dir/tkLib.dll" "$work/results-before"
+wine "$(unix_path "$install_dir\\uninstall.exe")" /S >"$work/uninstall.log" 2>&1 ||
+    fail "the silent uninstall failed"
+wineserver -w
+for _ in $(seq 50); do
+    [ -e "$installed" ] || break
+    sleep 0.1
+done
+[ ! -e "$installed" ] || fail "the uninstall left pelorin.exe"
+[ ! -e "$(unix_path "$install_dir")" ] || fail "the uninstall left $install_dir"
+[ ! -e "$start_menu" ] && [ ! -e "$desktop" ] || fail "the uninstall left a shortcut"
+[ -z "$(reg_query "$uninstall_key")" ] || fail "the uninstall entry is still there"
+cmp -s "$work/results-before" "$data_dir/tkLib.dll" || fail "the uninstall lost the results"
+[ "$(reg_query 'HKCU\software\Pelorin')" = "$settings" ] || fail "the uninstall lost the settings"
+echo "windows: the silent uninstall removes the program and its shortcuts, keeps the results" \
+    "and the settings"
+echo "windows: 9 passed, 0 failed"
