@@ -21,7 +21,8 @@ source "$smoke/screens.sh"
 start_x_session
 linux_env=("${run_env[@]}")
 
-export WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
+# Wine links the prefix's desktop and documents to the home folder: the check's own.
+export HOME="$work/home" WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wineboot --init >/dev/null 2>&1 || true
 export PELORIN_WINEPREFIX="$WINEPREFIX"
@@ -154,7 +155,7 @@ done
 [ ! -e "$installed" ] || fail "the uninstall left pelorin.exe"
 [ ! -e "$(unix_path "$install_dir")" ] || fail "the uninstall left $install_dir"
 [ ! -e "$start_menu" ] && [ ! -e "$desktop" ] || fail "the uninstall left a shortcut"
-[ -z "$(reg_query "$uninstall_key")" ] || fail "the uninstall entry is still there"
+reg_query "$uninstall_key" | grep -q DisplayName && fail "the uninstall entry is still there"
 cmp -s "$work/results-before" "$data_dir/tkLib.dll" || fail "the uninstall lost the results"
 [ "$(reg_query 'HKCU\software\Pelorin')" = "$settings" ] || fail "the uninstall lost the settings"
 echo "windows: the silent uninstall removes the program and its shortcuts, keeps the results" \

@@ -41,7 +41,7 @@ def parse(data):
             count = struct.unpack_from("<H", data, offset)[0]
             width = 2 if wide else 1
             raw = data[offset + 2:offset + 2 + count * width]
-            strings[flag] = raw.decode("utf-16-le" if wide else "latin-1")
+            strings[flag] = raw.decode("utf-16-le" if wide else "latin-1").rstrip("\0")
             offset += 2 + count * width
     return target or strings.get(HAS_RELATIVE_PATH, ""), strings.get(HAS_WORKING_DIR, "")
 
