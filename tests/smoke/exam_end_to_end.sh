@@ -146,21 +146,5 @@ echo "exam end to end: results screen, screenshot $results_shot"
 
 click_control 2535 8105 1380 345 # Label2 "Menu"
 wait_for_screen 'Pelorin ' 584x456 "main menu after Menu on the results screen"
-x wmctrl -i -c "$menu" || fail "could not close the main menu"
-box=""
-for _ in $(seq 50); do
-    box=$(visible 'Pelorin ' | grep -v "^$menu\$" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "closing the main menu did not ask the question"
-x timeout 5 xdotool windowactivate --sync "$box" key Return ||
-    fail "could not answer the close question"
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "OK in the close question did not end the program"
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+close_main_menu "$menu"
 echo "exam end to end: 1 passed, 0 failed"

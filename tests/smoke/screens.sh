@@ -71,3 +71,24 @@ colour_at() {
     x import -window "$win" -crop "1x1+$1+$2" -depth 8 -format '%[hex:u.p{0,0}]' info: 2>/dev/null
 }
 
+
+# Closes the main menu by its close box and answers OK; the program (app_pid) must then end well.
+close_main_menu() {
+    local menu=$1 box=""
+    x wmctrl -i -c "$menu" || fail "could not close the main menu"
+    for _ in $(seq 50); do
+        box=$(visible 'Pelorin ' | grep -v "^$menu\$" | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "closing the main menu did not ask the question"
+    x timeout 5 xdotool windowactivate --sync "$box" key Return ||
+        fail "could not answer the close question"
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "OK in the close question did not end the program"
+    wait "$app_pid" || fail "the program ended with an error"
+    app_pid=""
+}

@@ -79,26 +79,8 @@ menu_screenshot() {
     x import -window "$win" "$out" 2>/dev/null || fail "no screenshot of the main menu"
 }
 
-close_program() {
-    x wmctrl -i -c "$1" || fail "could not close the main menu"
-    local box=""
-    for _ in $(seq 50); do
-        box=$(visible 'Pelorin ' | grep -v "^$1\$" | head -n 1 || true)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
-    [ -n "$box" ] || fail "closing the main menu did not ask the question"
-    x timeout 5 xdotool windowactivate --sync "$box" key Return || fail "could not answer OK"
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    wait "$app_pid" || fail "the program ended with an error"
-    app_pid=""
-}
-
 menu_screenshot "$work/linux.png" "${linux_env[@]}" "$linux_program"
-close_program "$win"
+close_main_menu "$win"
 menu_screenshot "$menu_shot" "${run_env[@]}" "$installed"
 menu=$win
 # Each 8 by 8 pixel block of the two menus, averaged, must match closely: colours, pictures and
@@ -136,7 +118,7 @@ for value in Learn_Time Test_Number Test_DontAsk Exam_min Animat_OFF; do
         fail "Options -> OK did not write $value under HKCU\\software\\Pelorin: $settings"
 done
 echo "windows: Options -> OK writes the five values under HKEY_CURRENT_USER\\software\\Pelorin"
-close_program "$menu"
+close_main_menu "$menu"
 
 # --- The checks every build of the program passes -----------------------------------------
 PELORIN_WINEPREFIX="$WINEPREFIX" bash "$smoke/real_window.sh" "$installed"
