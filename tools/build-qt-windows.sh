@@ -5,7 +5,7 @@
 # same Qt version, options and compilers finds it there and only prints the folder.
 #   bash tools/build-qt-windows.sh
 # The cache is /var/cache/pelorin (or ~/.cache/pelorin when that cannot be written);
-# PELORIN_QT_CACHE names another. The log of the build goes to the standard error.
+# PELORIN_QT_CACHE names another.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -103,15 +103,23 @@ fi
 # Configure with a copy of the toolchain, so the cached Qt does not point into this checkout.
 mkdir -p "$prefix"
 cp "$toolchain" "$prefix/mingw-w64-x86_64.cmake"
-cmake -S "$source_dir" -B "$work/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
-    "${options[@]}" >&2
-cmake --build "$work/build" --parallel "$(nproc)" >&2
-cmake --install "$work/build" >&2
+log="$work/build.log"
+echo "Building Qt $upstream for Windows into $prefix (log: $log)" >&2
+if ! {
+    cmake -S "$source_dir" -B "$work/build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64.cmake" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
+        "${options[@]}" &&
+        cmake --build "$work/build" --parallel "$(nproc)" &&
+        cmake --install "$work/build"
+} >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "Building Qt for Windows failed; the log is $log" >&2
+    exit 1
+fi
 touch "$prefix/.complete"
 rm -rf "$work"
 echo "Qt $upstream for Windows built in $(($(date +%s) - started)) s into $prefix" >&2

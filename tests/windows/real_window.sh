@@ -68,20 +68,26 @@ echo "windows: installed per user in $install_dir; Start-menu and desktop shortc
     "in %APPDATA%\\Pelorin; uninstall entry registered"
 
 # --- The main menu beside Linux's ---------------------------------------------------------
-# Takes a screenshot of the main menu of a program started with the given environment.
+# Starts a program with the given environment, takes a screenshot of its main menu, and tells
+# how long the menu took to be shown and the CPU time the program used until 3 s after that.
 menu_screenshot() {
-    local out=$1
-    shift
+    local what=$1 out=$2 started shown_ms ticks
+    shift 2
+    started=$(date +%s%N)
     (cd "$work/cwd" && exec "$@") >"$work/menu.log" 2>&1 &
     app_pid=$!
     wait_for_screen 'Pelorin ' 584x456 "main menu"
-    sleep 1 # the first paint
+    shown_ms=$((($(date +%s%N) - started) / 1000000))
+    sleep 3
+    ticks=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
     x import -window "$win" "$out" 2>/dev/null || fail "no screenshot of the main menu"
+    echo "windows: $what main menu shown after $shown_ms ms; CPU time until 3 s later" \
+        "$((ticks * 1000 / $(getconf CLK_TCK))) ms"
 }
 
-menu_screenshot "$work/linux.png" "${linux_env[@]}" "$linux_program"
+menu_screenshot Linux "$work/linux.png" "${linux_env[@]}" "$linux_program"
 close_main_menu "$win"
-menu_screenshot "$menu_shot" "${run_env[@]}" "$installed"
+menu_screenshot Windows "$menu_shot" "${run_env[@]}" "$installed"
 menu=$win
 # Each 8 by 8 pixel block of the two menus, averaged, must match closely: colours, pictures and
 # captions in their places, whatever the fonts' rasterisers do with the glyphs' edges.
