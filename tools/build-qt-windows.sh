@@ -33,6 +33,7 @@ options=(
     -DFEATURE_tabletevent=OFF
     -DFEATURE_openssl=OFF
     -DFEATURE_ssl=OFF
+    -DFEATURE_schannel=OFF
     -DFEATURE_http=OFF
     -DFEATURE_networkproxy=OFF
     -DFEATURE_sctp=OFF

@@ -17,7 +17,7 @@ bash "$root/tools/windows-build.sh" pelorin_logic_tests pelorin_screen_tests
 build="$root/build-windows"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
-python3 "$root/tests/windows/check_exe.py" "$build/src/pelorin.exe" "$version"
+/usr/bin/python3 "$root/tests/windows/check_exe.py" "$build/src/pelorin.exe" "$version"
 # Without advapi32 the registry tests would not be using the real registry.
 x86_64-w64-mingw32-objdump -p "$build/tests/pelorin_logic_tests.exe" | grep -qi 'DLL Name: advapi32.dll' ||
     { echo "the logic tests do not import ADVAPI32.dll" >&2; exit 1; }

@@ -17,7 +17,10 @@ SYSTEM_DLLS = {
     "userenv.dll", "uxtheme.dll", "version.dll", "winmm.dll", "ws2_32.dll", "wtsapi32.dll",
     "authz.dll", "mpr.dll", "iphlpapi.dll", "dnsapi.dll", "bcrypt.dll", "crypt32.dll",
     "secur32.dll", "ncrypt.dll", "shcore.dll", "comctl32.dll", "rpcrt4.dll", "winspool.drv",
+    "dwrite.dll", "normaliz.dll", "d2d1.dll",
 }
+# Windows' API sets, which every Windows 8 and later resolves itself.
+API_SET_PREFIX = "api-ms-win-core-"
 ICON_SIZES = {16, 20, 24, 32, 40, 48, 64, 256}
 
 
@@ -64,7 +67,7 @@ def icon_sizes(pe):
 def main():
     path, version = sys.argv[1], sys.argv[2]
     pe = pefile.PE(path)
-    foreign = sorted(imports(pe) - SYSTEM_DLLS)
+    foreign = sorted(dll for dll in imports(pe) - SYSTEM_DLLS if not dll.startswith(API_SET_PREFIX))
     if foreign:
         fail(f"needs DLLs that Windows does not have: {', '.join(foreign)}")
     if pe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]:

@@ -51,7 +51,7 @@ start_menu=$(unix_path "$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\Pel
 desktop=$(unix_path "$(windows_folder USERPROFILE)\\Desktop\\Pelorin.lnk")
 for link in "$start_menu" "$desktop"; do
     [ -f "$link" ] || fail "no shortcut $link"
-    mapfile -t parts < <(python3 "$here/shortcut.py" "$link")
+    mapfile -t parts < <(/usr/bin/python3 "$here/shortcut.py" "$link")
     [ "${parts[0],,}" = "${install_dir,,}\\pelorin.exe" ] ||
         fail "the shortcut $link starts '${parts[0]}'"
     [ "${parts[1],,}" = "${app_data,,}\\pelorin" ] ||
