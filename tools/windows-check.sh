@@ -3,7 +3,8 @@
 # Pelorin for Windows, checked on Debian: builds pelorin.exe and its installer
 # (tools/windows-installer.sh) and the test suites with the screens, checks what the executable
 # carries and links, runs both suites once under Wine (the registry tests against Wine's real
-# registry API, the screens on Qt's offscreen platform), then installs the program under Wine
+# registry API, the screens on Qt's minimal platform with Windows' fonts), then installs the
+# program under Wine
 # and Xvfb and checks it as a family would use it (tests/windows/real_window.sh).
 #   bash tools/windows-check.sh
 set -euo pipefail
@@ -26,14 +27,16 @@ x86_64-w64-mingw32-objdump -p "$build/tests/pelorin_logic_tests.exe" | grep -qi 
 export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # A new prefix's set-up complains about the 32-bit parts wine64 alone lacks; keep that quiet.
+# Wine links the prefix's desktop and documents into the home folder: one of the build's own.
+mkdir -p "$build/wine-home"
 if [ ! -d "$WINEPREFIX" ]; then
-    wineboot --init >/dev/null 2>&1 || true
+    HOME="$build/wine-home" wineboot --init >/dev/null 2>&1 || true
 fi
 total=0
 for suite in pelorin_logic_tests pelorin_screen_tests; do
     log="$build/$suite.log"
     status=0
-    QT_QPA_PLATFORM=offscreen wine "$build/tests/$suite.exe" --gtest_brief=1 >"$log" 2>&1 ||
+    HOME="$build/wine-home" wine "$build/tests/$suite.exe" --gtest_brief=1 >"$log" 2>&1 ||
         status=$?
     if ((status != 0)) || ! grep -q '^\[  PASSED  \]' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
         tail -n 60 "$log"

@@ -8,7 +8,13 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+#ifdef Q_OS_WIN
+        // Windows' offscreen platform knows only the fonts in Qt's own folder; the minimal one
+        // draws with the system's fonts, as the program does there.
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+#else
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     }
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
