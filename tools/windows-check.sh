@@ -4,8 +4,7 @@
 # (tools/windows-installer.sh) and the test suites with the screens, checks what the executable
 # carries and links, runs both suites once under Wine (the registry tests against Wine's real
 # registry API, the screens on Qt's minimal platform with Windows' fonts), then installs the
-# program under Wine
-# and Xvfb and checks it as a family would use it (tests/windows/real_window.sh).
+# program under Wine and Xvfb and checks it as a family would use it (tests/windows/real_window.sh).
 #   bash tools/windows-check.sh
 set -euo pipefail
 
