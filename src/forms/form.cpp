@@ -11,6 +11,7 @@
 #include "forms/controls.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
+#include "platform/windows_api.h"
 
 int mouseButtonCode(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |
@@ -164,6 +165,17 @@ void Form::bringForward() {
         raise();  // the offscreen platform has no stacking and says so on every call
     }
     activateWindow();
+#ifdef Q_OS_WIN
+    // Qt only flashes the task bar button of a program that is not in front, and leaves a
+    // minimised window as it is; the start that knocked has let this one come forward.
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        const auto window = reinterpret_cast<HWND>(winId());
+        if (IsIconic(window)) {
+            ShowWindow(window, SW_RESTORE);
+        }
+        SetForegroundWindow(window);
+    }
+#endif
 }
 
 void Form::placeOnFirstShow() {

@@ -8,6 +8,8 @@
 #ifdef Q_OS_WIN
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include "platform/windows_api.h"
 #else
 #include <poll.h>
 #include <sys/socket.h>
@@ -73,6 +75,9 @@ bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
 }
 
 bool knockAt(const QString& name, int timeoutMs) {
+    // Windows keeps a program in the background from taking the front; this start, which the
+    // user has just made, may hand that right on.
+    AllowSetForegroundWindow(ASFW_ANY);
     QLocalSocket socket;
     const QDeadlineTimer deadline(timeoutMs);
     socket.connectToServer(name);
