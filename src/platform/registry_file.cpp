@@ -1,6 +1,5 @@
 #include "platform/registry_file.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,48 +17,8 @@ namespace {
 
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 
-std::error_code errnoCode(int error) {
-    return {error, std::generic_category()};
-}
-
-struct FileRead {
-    std::string bytes;
-    std::error_code error;
-};
-
-FileRead readWholeFile(const fs::path& file) {
-    FileRead read;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        read.error = errnoCode(errno);
-        return read;
-    }
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (count < 0 && errno != EINTR) {
-            read.error = errnoCode(errno);
-            break;
-        }
-        read.bytes.append(buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return read;
-}
-
 bool isMissing(std::error_code error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
-}
-
-std::error_code replaceFile(const fs::path& file, std::string_view bytes,
-                            const FileWriter& writer) {
-    std::error_code error;
-    fs::create_directories(file.parent_path(), error);
-    if (error) {
-        return error;
-    }
-    const auto failure = replaceFileAtomically(file, bytes, {writer, {}});
-    return failure ? failure->error : std::error_code();
 }
 
 std::string subKeyPath(const std::string& parent, const char* subKey) {
@@ -94,8 +53,11 @@ std::string homeFromPasswordFile() {
 
 struct FileRegistry::Loaded {
     RegDocument document;
-    // Set when the file is there but cannot be read: writing would lose what it holds.
+    // Set when the file is there but cannot be read, or cannot be saved: writing would lose what
+    // it holds.
     std::optional<std::string> error;
+    // For a change: the file as opened and read, which the save replaces.
+    std::optional<DataFile> file;
 };
 
 fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
@@ -152,7 +114,7 @@ RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::u
         return kRegInvalidHandle;
     }
     std::string path = subKeyPath(parent->path, subKey);
-    Loaded loaded = load();
+    Loaded loaded = loadForChange();
     const bool exists = path == kRootName || loaded.document.hasKey(path);
     if (!exists) {
         loaded.document.addSection(path);
@@ -221,7 +183,7 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
     if (data != nullptr) {
         value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
     }
-    Loaded loaded = load();
+    Loaded loaded = loadForChange();
     if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
         recordFailure("this value cannot be stored in this file so that it reads back");
         return kRegInvalidParameter;
@@ -240,25 +202,61 @@ std::optional<std::string> FileRegistry::takeWriteFailure() {
     return std::exchange(writeFailure_, std::nullopt);
 }
 
-// Read afresh on every call, so writes from another program or screen are seen at once.
-FileRegistry::Loaded FileRegistry::load() const {
-    const FileRead read = readWholeFile(file_);
-    if (read.error && !isMissing(read.error)) {
-        return {RegDocument{}, read.error.message()};
+namespace {
+
+// The file's bytes, or the reason they cannot be read; an absent file reads as empty.
+std::optional<std::string> readAll(const DataFile& file, std::string& bytes) {
+    if (const auto& failure = file.failure()) {
+        return isMissing(failure->error) ? std::nullopt : std::optional(failure->error.message());
     }
-    return {RegDocument::parse(read.bytes), std::nullopt};
+    if (const std::error_code error = file.readAll(bytes)) {
+        return error.message();
+    }
+    return std::nullopt;
 }
 
-bool FileRegistry::save(const Loaded& loaded) {
-    if (loaded.error) {
-        recordFailure(*loaded.error);
+}  // namespace
+
+// Read afresh on every call, so writes from another program or screen are seen at once.
+FileRegistry::Loaded FileRegistry::load() const {
+    const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
+    std::string bytes;
+    if (auto error = readAll(file, bytes)) {
+        return {RegDocument{}, std::move(error), std::nullopt};
+    }
+    return {RegDocument::parse(bytes), std::nullopt, std::nullopt};
+}
+
+// Opened once for the read and the save, so the save replaces exactly what was read. A file
+// that may be read but not written still loads, and the save then reports why it cannot be.
+FileRegistry::Loaded FileRegistry::loadForChange() const {
+    std::error_code folderError;
+    fs::create_directories(file_.parent_path(), folderError);
+    DataFile file = DataFile::open(file_, DataFile::Mode::Update);
+    if (const auto& failure = file.failure()) {
+        Loaded loaded = load();
+        if (!loaded.error) {
+            loaded.error = (folderError ? folderError : failure->error).message();
+        }
+        return loaded;
+    }
+    std::string bytes;
+    if (auto error = readAll(file, bytes)) {
+        return {RegDocument{}, std::move(error), std::nullopt};
+    }
+    return {RegDocument::parse(bytes), std::nullopt, std::move(file)};
+}
+
+bool FileRegistry::save(Loaded& loaded) {
+    if (loaded.error || !loaded.file) {
+        recordFailure(loaded.error.value_or(std::generic_category().message(EBADF)));
         return false;
     }
-    const std::error_code error = replaceFile(file_, loaded.document.serialize(), writer_);
-    if (error) {
-        recordFailure(error.message());
+    const auto failure = loaded.file->replace(loaded.document.serialize(), {writer_, {}, {}});
+    if (failure) {
+        recordFailure(failure->error.message());
     }
-    return !error;
+    return !failure;
 }
 
 void FileRegistry::recordFailure(const std::string& reason) {

@@ -46,7 +46,8 @@ class FileRegistry : public Registry {
     };
 
     Loaded load() const;
-    bool save(const Loaded& loaded);
+    Loaded loadForChange() const;
+    bool save(Loaded& loaded);
     void recordFailure(const std::string& reason);
     const OpenKey* find(RegHandle key) const;
     RegHandle openHandle(std::string path, std::uint32_t samDesired);
