@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -51,8 +53,14 @@ std::string homeFromPasswordFile() {
 
 }  // namespace
 
-struct FileRegistry::Loaded {
+struct FileRegistry::Parsed {
+    std::size_t size = 0;
+    std::size_t hash = 0;
     RegDocument document;
+};
+
+struct FileRegistry::Loaded {
+    RegDocument& document;  // the cached document of the bytes read
     // Set when the file is there but cannot be read, or cannot be saved: writing would lose what
     // it holds.
     std::optional<std::string> error;
@@ -76,6 +84,8 @@ std::unique_ptr<Registry> makeUserRegistry() {
     return std::make_unique<FileRegistry>(userRegistryPath(
         std::getenv("XDG_CONFIG_HOME"), fallbackHome.empty() ? home : fallbackHome.c_str()));
 }
+
+FileRegistry::~FileRegistry() = default;
 
 FileRegistry::FileRegistry(fs::path file, FileWriter writer)
     : file_(fs::absolute(std::move(file))),
@@ -222,9 +232,20 @@ FileRegistry::Loaded FileRegistry::load() const {
     const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
     std::string bytes;
     if (auto error = readAll(file, bytes)) {
-        return {RegDocument{}, std::move(error), std::nullopt};
+        return {documentOf({}), std::move(error), std::nullopt};
     }
-    return {RegDocument::parse(bytes), std::nullopt, std::nullopt};
+    return {documentOf(bytes), std::nullopt, std::nullopt};
+}
+
+// Parsed again only when the bytes differ from the last ones parsed: reading the settings asks
+// for one value at a time, and a big file would otherwise be parsed for each.
+RegDocument& FileRegistry::documentOf(std::string_view bytes) const {
+    const std::size_t hash = std::hash<std::string_view>{}(bytes);
+    if (!parsed_ || parsed_->size != bytes.size() || parsed_->hash != hash) {
+        parsed_.reset();
+        parsed_ = std::make_unique<Parsed>(Parsed{bytes.size(), hash, RegDocument::parse(bytes)});
+    }
+    return parsed_->document;
 }
 
 // Opened once for the read and the save, so the save replaces exactly what was read. A file
@@ -242,21 +263,27 @@ FileRegistry::Loaded FileRegistry::loadForChange() const {
     }
     std::string bytes;
     if (auto error = readAll(file, bytes)) {
-        return {RegDocument{}, std::move(error), std::nullopt};
+        return {documentOf({}), std::move(error), std::nullopt};
     }
-    return {RegDocument::parse(bytes), std::nullopt, std::move(file)};
+    return {documentOf(bytes), std::nullopt, std::move(file)};
 }
 
 bool FileRegistry::save(Loaded& loaded) {
+    // The document may hold the change that was not saved: it is parsed afresh next time.
     if (loaded.error || !loaded.file) {
         recordFailure(loaded.error.value_or(std::generic_category().message(EBADF)));
+        parsed_.reset();
         return false;
     }
-    const auto failure = loaded.file->replace(loaded.document.serialize(), {writer_, {}, {}});
-    if (failure) {
+    const std::string bytes = loaded.document.serialize();
+    if (const auto failure = loaded.file->replace(bytes, {writer_, {}, {}})) {
         recordFailure(failure->error.message());
+        parsed_.reset();
+        return false;
     }
-    return !failure;
+    parsed_->size = bytes.size();
+    parsed_->hash = std::hash<std::string_view>{}(bytes);
+    return true;
 }
 
 void FileRegistry::recordFailure(const std::string& reason) {

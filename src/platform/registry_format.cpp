@@ -349,9 +349,41 @@ std::optional<ValueLine> splitValueLine(std::string_view text) {
     return line;
 }
 
+// Steps over a quoted string at the front of text, as takeQuoted reads it, without keeping it.
+bool skipQuoted(std::string_view& text) {
+    if (text.empty() || text.front() != '"') {
+        return false;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            text.remove_prefix(i + 1);
+            return true;
+        }
+        if (text[i] == '\\' && (++i == text.size() || (text[i] != '\\' && text[i] != '"'))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The data of a value line, after its '='; none when text is no value line.
+std::optional<std::string_view> valueData(std::string_view text) {
+    text = trim(text);
+    if (text.starts_with('@')) {
+        text.remove_prefix(1);
+    } else if (!skipQuoted(text)) {
+        return std::nullopt;
+    }
+    text = trim(text);
+    if (!text.starts_with('=')) {
+        return std::nullopt;
+    }
+    return trim(text.substr(1));
+}
+
 bool isHexValue(std::string_view raw) {
-    const auto line = splitValueLine(withoutLineEnd(raw));
-    return line && startsWithNoCase(line->data, "hex");
+    const auto data = valueData(withoutLineEnd(raw));
+    return data && startsWithNoCase(*data, "hex");
 }
 
 std::string_view lastLine(std::string_view raw) {
@@ -425,9 +457,28 @@ struct ParsedValue {
     RegData data;
 };
 
+// The entry as one logical line: a view of raw itself where nothing needs joining (the usual
+// case), else joined holds it.
+std::string_view logicalLine(std::string_view raw, std::string& joined) {
+    const std::string_view text = withoutLineEnd(raw);
+    if (text.find('\n') == std::string_view::npos && !endsWithBackslash(text)) {
+        return text;
+    }
+    joined = joinContinuations(raw, isHexValue(raw));
+    return joined;
+}
+
+std::optional<std::string_view> sectionKeyOf(std::string_view raw, std::string& joined) {
+    const std::string_view content = trim(logicalLine(raw, joined));
+    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
+        return content.substr(1, content.size() - 2);
+    }
+    return std::nullopt;
+}
+
 std::optional<ParsedValue> parseValue(std::string_view raw) {
-    const std::string joined = joinContinuations(raw, isHexValue(raw));
-    auto line = splitValueLine(trim(joined));
+    std::string joined;
+    auto line = splitValueLine(logicalLine(raw, joined));
     if (!line) {
         return std::nullopt;
     }
@@ -438,25 +489,17 @@ std::optional<ParsedValue> parseValue(std::string_view raw) {
     return ParsedValue{std::move(line->name), std::move(*data)};
 }
 
-std::optional<std::string> parseSectionKey(std::string_view raw) {
-    const std::string joined = joinContinuations(raw, isHexValue(raw));
-    const std::string_view content = trim(joined);
-    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
-        return std::string(content.substr(1, content.size() - 2));
-    }
-    return std::nullopt;
-}
-
 // Reads text as parse would, keeping nothing but the value; later lines win, as when the
 // registry editor imports the file.
 std::optional<RegData> scanValue(std::string_view text, std::string_view keyPath,
                                  std::string_view name) {
     std::optional<RegData> found;
     bool inKey = false;
+    std::string joined;
     while (!text.empty()) {
         const std::string_view raw = text.substr(0, entryLength(text));
         text.remove_prefix(raw.size());
-        if (const auto key = parseSectionKey(raw)) {
+        if (const auto key = sectionKeyOf(raw, joined)) {
             inKey = equalsNoCase(*key, keyPath);
         } else if (inKey) {
             auto value = parseValue(raw);
@@ -495,18 +538,27 @@ RegDocument RegDocument::parse(std::string_view fileBytes) {
 }
 
 RegDocument::Kind RegDocument::kindOf(std::string_view raw) {
-    if (parseSectionKey(raw)) {
+    std::string joined;
+    const std::string_view content = trim(logicalLine(raw, joined));
+    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
         return Kind::Section;
     }
-    return parseValue(raw) ? Kind::Value : Kind::Other;
+    const auto data = valueData(content);
+    return data && parseData(*data) ? Kind::Value : Kind::Other;
 }
 
 std::string_view RegDocument::raw(const Entry& entry) const {
     return std::string_view(entry.added ? added_ : read_).substr(entry.begin, entry.length);
 }
 
-std::string RegDocument::sectionKey(const Entry& entry) const {
-    return parseSectionKey(raw(entry)).value_or("");
+// Whether the entry is a section of keyPath itself, or with orBelow also of a sub-key of it.
+bool RegDocument::isSectionOf(const Entry& entry, std::string_view keyPath, bool orBelow) const {
+    if (entry.kind != Kind::Section) {
+        return false;
+    }
+    std::string joined;
+    const auto key = sectionKeyOf(raw(entry), joined);
+    return key && (orBelow ? isWithinKey(*key, keyPath) : equalsNoCase(*key, keyPath));
 }
 
 std::string RegDocument::valueName(const Entry& entry) const {
@@ -569,7 +621,7 @@ std::string RegDocument::serialize() const {
 
 bool RegDocument::hasKey(std::string_view keyPath) const {
     for (const Entry& entry : entries_) {
-        if (entry.kind == Kind::Section && isWithinKey(sectionKey(entry), keyPath)) {
+        if (isSectionOf(entry, keyPath, true)) {
             return true;
         }
     }
@@ -647,7 +699,7 @@ std::optional<std::size_t> RegDocument::lastValueIndex(std::string_view keyPath,
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section) {
-            inKey = equalsNoCase(sectionKey(entry), keyPath);
+            inKey = isSectionOf(entry, keyPath, false);
         } else if (inKey && entry.kind == Kind::Value && equalsNoCase(valueName(entry), name)) {
             found = i;
         }
@@ -662,7 +714,7 @@ std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) con
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section) {
-            inKey = equalsNoCase(sectionKey(entry), keyPath);
+            inKey = isSectionOf(entry, keyPath, false);
         }
         if (inKey && !trim(raw(entry)).empty()) {
             end = i + 1;

@@ -48,7 +48,7 @@ class RegDocument {
 
     static Kind kindOf(std::string_view raw);
     std::string_view raw(const Entry& entry) const;
-    std::string sectionKey(const Entry& entry) const;
+    bool isSectionOf(const Entry& entry, std::string_view keyPath, bool orBelow) const;
     std::string valueName(const Entry& entry) const;
     Entry addEntry(std::string_view raw);
     // Every change of entries_ goes through these two, so that setValue can undo it.
