@@ -30,7 +30,6 @@ constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
-constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 std::error_code errnoCode(int error) {
     return {error, std::generic_category()};
@@ -387,10 +386,7 @@ void closeFd(int& fd) {
     }
 }
 
-// Root can give the new file any owner; anyone else renaming would become its owner.
-bool ownerWouldChange(const struct stat& info) {
-    return ::geteuid() != 0 && info.st_uid != ::geteuid();
-}
+constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 std::optional<fs::path> readLinkAt(int folderFd, const fs::path& name) {
     std::string text(256, '\0');
@@ -487,7 +483,8 @@ std::error_code openState(State& state, const fs::path& target) {
     }
     ::fcntl(state.fd, F_SETFL, ::fcntl(state.fd, F_GETFL) & ~O_NONBLOCK);
     state.size = static_cast<std::uint64_t>(state.info.st_size);
-    state.inPlaceOnly = state.info.st_nlink > 1 || ownerWouldChange(state.info);
+    state.inPlaceOnly =
+        state.info.st_nlink > 1 || !renameKeepsOwner(state.info.st_uid, ::geteuid());
     return {};
 }
 
@@ -800,6 +797,10 @@ int writeAllBytes(int fd, std::string_view bytes) {
         bytes.remove_prefix(count < 0 ? 0 : static_cast<std::size_t>(count));
     }
     return 0;
+}
+
+bool renameKeepsOwner(uid_t fileOwner, uid_t user) {
+    return user == 0 || fileOwner == user;
 }
 
 bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user) {

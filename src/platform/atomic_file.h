@@ -139,4 +139,8 @@ std::filesystem::path tempFileNamePrefix(const std::filesystem::path& target);
 // every link is followed.
 bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);
 
+// Whether a new file renamed over one of fileOwner's can keep that owner: root can give it any
+// owner; anyone else renaming would become its owner, so such a file is written in place.
+bool renameKeepsOwner(uid_t fileOwner, uid_t user);
+
 #endif

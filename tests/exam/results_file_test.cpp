@@ -1,5 +1,6 @@
 #include "exam/results_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -865,7 +866,8 @@ TEST(ResultsFileKeepsTest, OwnerAndGroupWhenRootSavesAnotherUsersFile) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
         GTEST_SKIP() << "only root can save a file that belongs to another user without "
-                        "writing it in place";
+                        "writing it in place; GroupOfAnotherOfTheUsersGroupsIsKept shows the "
+                        "group kept without root where the user has a second group";
     }
     TempDir dir;
     dir.write("tkLib.dll", oldRecords(1, 3));
@@ -880,6 +882,40 @@ TEST(ResultsFileKeepsTest, OwnerAndGroupWhenRootSavesAnotherUsersFile) {
     ASSERT_EQ(::lstat((dir / "tkLib.dll").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, user->uid());
     EXPECT_EQ(info.st_gid, user->gid());
+}
+
+// Any user may give a file to another of the groups they belong to, so the group the file had is
+// kept without root too.
+TEST(ResultsFileKeepsTest, GroupOfAnotherOfTheUsersGroupsIsKept) {
+    std::optional<gid_t> other;
+    if (::geteuid() == 0) {
+        other = ::getegid() + 1;
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(
+            std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        for (const gid_t group : groups) {
+            if (group != ::getegid()) {
+                other = group;
+            }
+        }
+    }
+    if (!other) {
+        GTEST_SKIP() << "the user running the tests belongs to no second group to give the file "
+                        "to; run them as root or as a user with a second group";
+    }
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 3));
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *other), 0);
+
+    const ResultsFileStatus status =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 3) + kNew);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, *other);
 }
 
 // A save killed after writing its temporary file leaves that file; the next save clears it.

@@ -198,10 +198,6 @@ TEST(AtomicFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
 }
 
-#endif
-
-#ifndef _WIN32
-
 TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
     TempDir dir;
     const fs::path file = dir / "data";
@@ -311,6 +307,31 @@ INSTANTIATE_TEST_SUITE_P(
         LinkRuleCase{"AnotherUsersLinkInAPlainFolder", kOther, kOther, 040755, kUser, true}),
     [](const ::testing::TestParamInfo<LinkRuleCase>& test) { return test.param.label; });
 
+struct OwnerCase {
+    std::string label;
+    uid_t fileOwner;
+    uid_t user;
+    bool renamed;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RenameKeepsOwnerTest : public ::testing::TestWithParam<OwnerCase> {};
+
+// What sends another user's file to an in-place write, shown without root.
+TEST_P(RenameKeepsOwnerTest, OnlyWhereTheOwnerStays) {
+    EXPECT_EQ(renameKeepsOwner(GetParam().fileOwner, GetParam().user), GetParam().renamed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, RenameKeepsOwnerTest,
+    ::testing::Values(OwnerCase{"TheUsersOwnFile", kUser, kUser, true},
+                      OwnerCase{"AnotherUsersFile", kOther, kUser, false},
+                      OwnerCase{"AnotherUsersFileSavedByRoot", kOther, kRoot, true}),
+    [](const ::testing::TestParamInfo<OwnerCase>& test) { return test.param.label; });
+
 // Written in place (hard links): the new content from the first byte, cut to its length.
 TEST(AtomicFileTest, InPlaceWriteLeavesExactlyTheNewContent) {
     TempDir dir;
@@ -361,7 +382,9 @@ TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
 TEST(AtomicFileTest, AnotherUsersFileIsWrittenInPlace) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
-        GTEST_SKIP() << "only root can make a file that belongs to another user";
+        GTEST_SKIP() << "only root can make a file that belongs to another user; "
+                        "RenameKeepsOwnerTest shows the rule that sends it to an in-place write "
+                        "without root";
     }
     TempDir dir;
     fs::create_directory(dir / "shared");

@@ -358,7 +358,8 @@ TEST(SettingsFileTest, LeavesEverythingElseBesideTheFileAlone) {
 TEST(SettingsFileTest, LeavesAnotherUsersFileOfOurPatternAlone) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
-        GTEST_SKIP() << "only root can make a file that belongs to another user";
+        GTEST_SKIP() << "only root can make a file that belongs to another user, and nothing else "
+                        "shows that one is left alone: every file a user makes is the user's own";
     }
     TempDir dir;
     const fs::path file = dir / "user.reg";
