@@ -9,16 +9,6 @@
 #include "platform/code_page.h"
 #include "platform/number_text.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -109,115 +99,6 @@ std::string appendedFileBytes(std::string bytes, std::string_view record) {
 
 // ---- Files -----------------------------------------------------------------------------------
 
-enum class OpenMode {
-    ReadOrCreate,  // reading; an absent file is created empty
-    ReadWrite,     // an existing file that must also be writable
-};
-
-std::error_code lastErrno() {
-    return {errno, std::generic_category()};
-}
-
-// A file descriptor of the C runtime, closed when it goes out of scope.
-class FileHandle {
-  public:
-    FileHandle() = default;
-    ~FileHandle() { static_cast<void>(close()); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    std::error_code open(const fs::path& path, OpenMode mode);
-    std::error_code readAll(std::string& bytes);
-    std::error_code close();
-
-  private:
-    int descriptor_ = -1;
-};
-
-#ifdef _WIN32
-
-std::error_code FileHandle::open(const fs::path& path, OpenMode mode) {
-    int flags = _O_BINARY | _O_NOINHERIT;
-    switch (mode) {
-        case OpenMode::ReadOrCreate:
-            flags |= _O_RDONLY | _O_CREAT;
-            break;
-        case OpenMode::ReadWrite:
-            flags |= _O_RDWR;
-            break;
-    }
-    const errno_t error =
-        _wsopen_s(&descriptor_, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    return error == 0 ? std::error_code() : std::error_code(error, std::generic_category());
-}
-
-std::error_code FileHandle::readAll(std::string& bytes) {
-    char buffer[4096];
-    for (;;) {
-        const int count = _read(descriptor_, buffer, sizeof buffer);
-        if (count < 0) {
-            return lastErrno();
-        }
-        if (count == 0) {
-            return {};
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-std::error_code FileHandle::close() {
-    if (descriptor_ < 0) {
-        return {};
-    }
-    const int result = _close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? std::error_code() : lastErrno();
-}
-
-#else
-
-std::error_code FileHandle::open(const fs::path& path, OpenMode mode) {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case OpenMode::ReadOrCreate:
-            flags |= O_RDONLY | O_CREAT;
-            break;
-        case OpenMode::ReadWrite:
-            flags |= O_RDWR;
-            break;
-    }
-    descriptor_ = ::open(path.c_str(), flags, 0666);
-    return descriptor_ >= 0 ? std::error_code() : lastErrno();
-}
-
-std::error_code FileHandle::readAll(std::string& bytes) {
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(descriptor_, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return lastErrno();
-        }
-        if (count == 0) {
-            return {};
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-std::error_code FileHandle::close() {
-    if (descriptor_ < 0) {
-        return {};
-    }
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? std::error_code() : lastErrno();
-}
-
-#endif
-
 std::string pathText(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -227,31 +108,19 @@ std::string failure(std::string_view what, const fs::path& path, const std::erro
     return std::string(what) + " \"" + pathText(path) + "\": " + reason.message();
 }
 
-// The current content, or "" for an absent file. Opening for writing as well finds a read-only
-// or locked file before anything is written.
-std::string readForUpdate(const fs::path& file, std::string& bytes) {
-    FileHandle handle;
-    if (const std::error_code error = handle.open(file, OpenMode::ReadWrite)) {
-        if (error == std::errc::no_such_file_or_directory) {
-            return {};
-        }
-        return failure("Cannot open the results file", file, error);
-    }
-    if (const std::error_code error = handle.readAll(bytes)) {
-        return failure("Cannot read the results file", file, error);
-    }
-    return {};
+std::string openFailure(const ReplaceFailure& failed) {
+    return failure("Cannot open the results file", failed.file, failed.error);
 }
 
-std::string replaceWith(const fs::path& file, std::string_view bytes,
-                        const BeforeReplaceHook& beforeReplace) {
-    const auto failed = replaceFileAtomically(file, bytes, {writeAllBytes, beforeReplace});
+std::string replaceWith(DataFile& opened, const fs::path& file, std::string_view bytes,
+                        const ReplaceOptions& options) {
+    const auto failed = opened.replace(bytes, options);
     if (!failed) {
         return {};
     }
     switch (failed->step) {
         case ReplaceStep::OpenTarget:
-            return failure("Cannot open the results file", failed->file, failed->error);
+            return openFailure(*failed);
         case ReplaceStep::WriteTemp:
             return failure("Cannot write the temporary file", failed->file, failed->error);
         case ReplaceStep::BeforeReplace:
@@ -290,33 +159,42 @@ ExamResultRecord makeExamResultRecord(std::string_view name, std::string_view ma
 
 ResultsFileStatus AppendExamResult(const fs::path& file, std::string_view name,
                                    std::string_view mark, std::int16_t level, std::string_view date,
-                                   const CodePage& codePage,
-                                   const BeforeReplaceHook& beforeReplace) {
+                                   const CodePage& codePage, const ResultsFileSeams& seams) {
     try {
         const std::string record =
             recordBytes(makeExamResultRecord(name, mark, level, date, codePage));
-        std::string bytes;
-        if (std::string error = readForUpdate(file, bytes); !error.empty()) {
-            return {std::move(error)};
+        DataFile opened = DataFile::open(file, DataFile::Mode::Update);
+        if (opened.failure()) {
+            return {openFailure(*opened.failure())};
         }
-        return {replaceWith(file, appendedFileBytes(std::move(bytes), record), beforeReplace)};
+        std::string bytes;
+        if (const std::error_code error = opened.readAll(bytes)) {
+            return {failure("Cannot read the results file", opened.path(), error)};
+        }
+        if (seams.afterRead) {
+            seams.afterRead();
+        }
+        return {replaceWith(opened, file, appendedFileBytes(std::move(bytes), record), seams.save)};
     } catch (const std::exception& e) {
         return {fromException("Cannot save the result in", file, e)};
     }
 }
 
-ResultsFileContents ReadExamResults(const fs::path& file, const CodePage& codePage) {
+ResultsFileContents ReadExamResults(const fs::path& file, const CodePage& codePage,
+                                    std::size_t atMost) {
     try {
-        FileHandle handle;
-        std::string bytes;
-        if (const std::error_code error = handle.open(file, OpenMode::ReadOrCreate)) {
-            return {{}, failure("Cannot open the results file", file, error)};
+        const DataFile opened = DataFile::open(file, DataFile::Mode::ReadOrCreate);
+        if (opened.failure()) {
+            return {{}, openFailure(*opened.failure())};
         }
-        if (const std::error_code error = handle.readAll(bytes)) {
-            return {{}, failure("Cannot read the results file", file, error)};
+        const std::size_t count =
+            std::min(recordCount(static_cast<std::size_t>(opened.size())), atMost);
+        std::string bytes;
+        if (const std::error_code error = opened.readAt(0, count * kRecordSize, bytes)) {
+            return {{}, failure("Cannot read the results file", opened.path(), error)};
         }
         ResultsFileContents contents;
-        const std::size_t count = recordCount(bytes.size());
+        contents.records.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
             const std::string_view rest = std::string_view(bytes).substr(k * kRecordSize);
             contents.records.push_back(recordText(recordFromBytes(rest), codePage));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,15 +58,27 @@ struct ResultsFileContents {
     bool ok() const { return error.empty(); }
 };
 
-// Adds the result by the keep-last-ten rule, saved by replaceFileAtomically: the file is always
-// either the old or the new one, whole, and keeps its links, mode and owner; beforeReplace sees
-// the temporary file. name, mark and date are UTF-8.
+// Adds the result by the keep-last-ten rule. The file is opened once, read and saved through
+// DataFile: it is always either the old or the new one, whole, keeps its links, mode and owner,
+// and nothing else is written should another file take its name meanwhile. name, mark and date
+// are UTF-8.
+// Lets tests act where a crash or another program could.
+struct ResultsFileSeams {
+    std::function<void()> afterRead;  // the old content is read, nothing is saved yet
+    ReplaceOptions save;
+};
+
 ResultsFileStatus AppendExamResult(const std::filesystem::path& file, std::string_view name,
                                    std::string_view mark, std::int16_t level, std::string_view date,
-                                   const CodePage& codePage,
-                                   const BeforeReplaceHook& beforeReplace = {});
+                                   const CodePage& codePage, const ResultsFileSeams& seams = {});
 
-// The records in file order; an absent file is created empty. The count is the length divided
-// by 40, rounded half to even; a last record the file holds only in part reads as if filled up
-// with blanks.
-ResultsFileContents ReadExamResults(const std::filesystem::path& file, const CodePage& codePage);
+// The results screen's rows.
+inline constexpr std::size_t kShownResults = 10;
+inline constexpr std::size_t kAllResults = SIZE_MAX;
+
+// The first atMost records in file order, read from the file's start and no further, so a huge
+// file costs no more than a short one; an absent file is created empty. The file holds its
+// length divided by 40, rounded half to even, records; a last record the file holds only in
+// part reads as if filled up with blanks. Anything but a regular file is refused at once.
+ResultsFileContents ReadExamResults(const std::filesystem::path& file, const CodePage& codePage,
+                                    std::size_t atMost = kShownResults);

@@ -1,12 +1,19 @@
 // Replacing a file so that it is always either the old or the new one, whole, while keeping what
-// writing it in place would keep.
+// writing it in place would keep, and never writing anything but the file that was opened.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 // Writes all of bytes to the open file fd; returns 0 or the errno of the failure.
 using FileWriter = std::function<int(int fd, std::string_view bytes)>;
@@ -18,9 +25,20 @@ int writeAllBytes(int fd, std::string_view bytes);
 // place has no temporary file, so this does not run for it.
 using BeforeReplaceHook = std::function<bool(const std::filesystem::path& tempFile)>;
 
+// The steps of a save as they reach the disk, for tests to see their order.
+enum class SaveStep {
+    Write,       // the new content is written (to the temporary file, or in place)
+    Sync,        // ... and flushed to the disk
+    Rename,      // the temporary file takes the file's place
+    SyncFolder,  // the rename is flushed to the disk
+};
+
+using SaveStepObserver = std::function<void(SaveStep step)>;
+
 struct ReplaceOptions {
     FileWriter writer = writeAllBytes;  // lets tests fail a write half-way
     BeforeReplaceHook beforeReplace;
+    SaveStepObserver onStep;
 };
 
 enum class ReplaceStep {
@@ -37,15 +55,73 @@ struct ReplaceFailure {
     std::filesystem::path file;  // what the error is about: the temporary file or the target
 };
 
-// Saves bytes as target. A symbolic link is followed to the file it ends at; a file that exists
-// must be writable, else nothing is done. The bytes go to a temporary file created exclusively
-// under a new name beside that file, are flushed to the disk, get the old file's mode (and owner
-// and group where allowed) and are renamed over it, so a crash leaves the old or the new file,
-// whole. The file is written in place instead where no temporary file can be made beside it, where
-// it has several hard links, and where a rename could not keep its owner. Temporary files that
-// earlier saves of the same file left behind (killed before their rename) are removed first.
-// Only failures of the in-place write can leave the file changed; every other failure leaves it
-// as it was, and a temporary file this call made is gone again. The folder must exist.
+// Reasons of this program's own, beside the system's.
+enum class DataFileError {
+    NotARegularFile = 1,  // a folder, a pipe, a device: nothing to keep data in
+    ReplacedMeanwhile,    // the name no longer leads to the file that was opened
+};
+
+std::error_code make_error_code(DataFileError error);
+
+namespace std {
+template <>
+struct is_error_code_enum<DataFileError> : true_type {};
+}  // namespace std
+
+// A data file opened once, then read and saved through what was opened, never by its path
+// again, so nobody can slip another file under the name in between.
+//
+// Opening follows symbolic links as the kernel's protected_symlinks rule does (see
+// mayFollowLink) and never waits: anything but a regular file is refused. An absent file is no
+// failure; it is made by the save (or, for ReadOrCreate, at once, empty).
+//
+// The save writes the bytes to a temporary file created exclusively under a new name beside the
+// file, private to the user until it is complete, flushes it to the disk, gives it the old
+// file's mode (and owner and group where allowed) and renames it over the file, so a crash
+// leaves the old or the new file, whole. Just before the rename (or an in-place write) it checks
+// that the name still leads to the file that was opened; if not, nothing is saved. The file is
+// written in place instead where no temporary file can be made beside it, where it has several
+// hard links, and where a rename could not keep its owner. Temporary files that earlier saves of
+// the same file left behind (killed before their rename) are removed first. Only failures of the
+// in-place write can leave the file changed; every other failure leaves it as it was, and a
+// temporary file this call made is gone again. The folder must exist.
+class DataFile {
+  public:
+    enum class Mode {
+        Update,        // read and then saved; an existing file must be writable
+        Read,          // read only
+        ReadOrCreate,  // read only; an absent file is created empty
+    };
+
+    static DataFile open(const std::filesystem::path& target, Mode mode);
+
+    DataFile(DataFile&&) noexcept;
+    DataFile& operator=(DataFile&&) noexcept;
+    ~DataFile();
+
+    // Set when the open failed (step OpenTarget): nothing can be read or saved.
+    const std::optional<ReplaceFailure>& failure() const;
+    bool exists() const;
+    std::uint64_t size() const;
+    // The file the links end at: where the content lives.
+    const std::filesystem::path& path() const;
+
+    // Up to length bytes from offset, appended to bytes; fewer only at the end of the file.
+    std::error_code readAt(std::uint64_t offset, std::uint64_t length, std::string& bytes) const;
+    std::error_code readAll(std::string& bytes) const;
+
+    // Saves bytes as the file; Update only, once.
+    std::optional<ReplaceFailure> replace(std::string_view bytes,
+                                          const ReplaceOptions& options = {});
+
+    struct State;
+
+  private:
+    explicit DataFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// DataFile::open(target, Update) and replace(bytes): for a caller that need not read the file.
 std::optional<ReplaceFailure> replaceFileAtomically(const std::filesystem::path& target,
                                                     std::string_view bytes,
                                                     const ReplaceOptions& options = {});
@@ -54,3 +130,17 @@ std::optional<ReplaceFailure> replaceFileAtomically(const std::filesystem::path&
 // beside the file target ends at. Only plain files of that name belonging to the user count as
 // leftovers; nothing else is ever removed.
 std::filesystem::path tempFileNamePrefix(const std::filesystem::path& target);
+
+#ifndef _WIN32
+
+// The kernel's protected_symlinks rule, kept whether or not the system enforces it: a link in a
+// folder that everybody may write and only owners may delete from (sticky and world-writable,
+// as /tmp) is followed only by its owner, or when it belongs to the folder's owner. Elsewhere
+// every link is followed.
+bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);
+
+// Whether a new file renamed over one of fileOwner's can keep that owner: root can give it any
+// owner; anyone else renaming would become its owner, so such a file is written in place.
+bool renameKeepsOwner(uid_t fileOwner, uid_t user);
+
+#endif

@@ -1,12 +1,13 @@
 #include "platform/registry_file.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -18,48 +19,8 @@ namespace {
 
 constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
 
-std::error_code errnoCode(int error) {
-    return {error, std::generic_category()};
-}
-
-struct FileRead {
-    std::string bytes;
-    std::error_code error;
-};
-
-FileRead readWholeFile(const fs::path& file) {
-    FileRead read;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        read.error = errnoCode(errno);
-        return read;
-    }
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (count < 0 && errno != EINTR) {
-            read.error = errnoCode(errno);
-            break;
-        }
-        read.bytes.append(buffer, count < 0 ? 0 : static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    return read;
-}
-
 bool isMissing(std::error_code error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
-}
-
-std::error_code replaceFile(const fs::path& file, std::string_view bytes,
-                            const FileWriter& writer) {
-    std::error_code error;
-    fs::create_directories(file.parent_path(), error);
-    if (error) {
-        return error;
-    }
-    const auto failure = replaceFileAtomically(file, bytes, {writer, {}});
-    return failure ? failure->error : std::error_code();
 }
 
 std::string subKeyPath(const std::string& parent, const char* subKey) {
@@ -92,10 +53,19 @@ std::string homeFromPasswordFile() {
 
 }  // namespace
 
-struct FileRegistry::Loaded {
+struct FileRegistry::Parsed {
+    std::size_t size = 0;
+    std::size_t hash = 0;
     RegDocument document;
-    // Set when the file is there but cannot be read: writing would lose what it holds.
+};
+
+struct FileRegistry::Loaded {
+    RegDocument& document;  // the cached document of the bytes read
+    // Set when the file is there but cannot be read, or cannot be saved: writing would lose what
+    // it holds.
     std::optional<std::string> error;
+    // For a change: the file as opened and read, which the save replaces.
+    std::optional<DataFile> file;
 };
 
 fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
@@ -114,6 +84,8 @@ std::unique_ptr<Registry> makeUserRegistry() {
     return std::make_unique<FileRegistry>(userRegistryPath(
         std::getenv("XDG_CONFIG_HOME"), fallbackHome.empty() ? home : fallbackHome.c_str()));
 }
+
+FileRegistry::~FileRegistry() = default;
 
 FileRegistry::FileRegistry(fs::path file, FileWriter writer)
     : file_(fs::absolute(std::move(file))),
@@ -152,7 +124,7 @@ RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::u
         return kRegInvalidHandle;
     }
     std::string path = subKeyPath(parent->path, subKey);
-    Loaded loaded = load();
+    Loaded loaded = loadForChange();
     const bool exists = path == kRootName || loaded.document.hasKey(path);
     if (!exists) {
         loaded.document.addSection(path);
@@ -221,7 +193,7 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
     if (data != nullptr) {
         value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
     }
-    Loaded loaded = load();
+    Loaded loaded = loadForChange();
     if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
         recordFailure("this value cannot be stored in this file so that it reads back");
         return kRegInvalidParameter;
@@ -240,25 +212,78 @@ std::optional<std::string> FileRegistry::takeWriteFailure() {
     return std::exchange(writeFailure_, std::nullopt);
 }
 
-// Read afresh on every call, so writes from another program or screen are seen at once.
-FileRegistry::Loaded FileRegistry::load() const {
-    const FileRead read = readWholeFile(file_);
-    if (read.error && !isMissing(read.error)) {
-        return {RegDocument{}, read.error.message()};
+namespace {
+
+// The file's bytes, or the reason they cannot be read; an absent file reads as empty.
+std::optional<std::string> readAll(const DataFile& file, std::string& bytes) {
+    if (const auto& failure = file.failure()) {
+        return isMissing(failure->error) ? std::nullopt : std::optional(failure->error.message());
     }
-    return {RegDocument::parse(read.bytes), std::nullopt};
+    if (const std::error_code error = file.readAll(bytes)) {
+        return error.message();
+    }
+    return std::nullopt;
 }
 
-bool FileRegistry::save(const Loaded& loaded) {
-    if (loaded.error) {
-        recordFailure(*loaded.error);
+}  // namespace
+
+// Read afresh on every call, so writes from another program or screen are seen at once.
+FileRegistry::Loaded FileRegistry::load() const {
+    const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
+    std::string bytes;
+    if (auto error = readAll(file, bytes)) {
+        return {documentOf({}), std::move(error), std::nullopt};
+    }
+    return {documentOf(bytes), std::nullopt, std::nullopt};
+}
+
+// Parsed again only when the bytes differ from the last ones parsed: reading the settings asks
+// for one value at a time, and a big file would otherwise be parsed for each.
+RegDocument& FileRegistry::documentOf(std::string_view bytes) const {
+    const std::size_t hash = std::hash<std::string_view>{}(bytes);
+    if (!parsed_ || parsed_->size != bytes.size() || parsed_->hash != hash) {
+        parsed_.reset();
+        parsed_ = std::make_unique<Parsed>(Parsed{bytes.size(), hash, RegDocument::parse(bytes)});
+    }
+    return parsed_->document;
+}
+
+// Opened once for the read and the save, so the save replaces exactly what was read. A file
+// that may be read but not written still loads, and the save then reports why it cannot be.
+FileRegistry::Loaded FileRegistry::loadForChange() const {
+    std::error_code folderError;
+    fs::create_directories(file_.parent_path(), folderError);
+    DataFile file = DataFile::open(file_, DataFile::Mode::Update);
+    if (const auto& failure = file.failure()) {
+        Loaded loaded = load();
+        if (!loaded.error) {
+            loaded.error = (folderError ? folderError : failure->error).message();
+        }
+        return loaded;
+    }
+    std::string bytes;
+    if (auto error = readAll(file, bytes)) {
+        return {documentOf({}), std::move(error), std::nullopt};
+    }
+    return {documentOf(bytes), std::nullopt, std::move(file)};
+}
+
+bool FileRegistry::save(Loaded& loaded) {
+    // The document may hold the change that was not saved: it is parsed afresh next time.
+    if (loaded.error || !loaded.file) {
+        recordFailure(loaded.error.value_or(std::generic_category().message(EBADF)));
+        parsed_.reset();
         return false;
     }
-    const std::error_code error = replaceFile(file_, loaded.document.serialize(), writer_);
-    if (error) {
-        recordFailure(error.message());
+    const std::string bytes = loaded.document.serialize();
+    if (const auto failure = loaded.file->replace(bytes, {writer_, {}, {}})) {
+        recordFailure(failure->error.message());
+        parsed_.reset();
+        return false;
     }
-    return !error;
+    parsed_->size = bytes.size();
+    parsed_->hash = std::hash<std::string_view>{}(bytes);
+    return true;
 }
 
 void FileRegistry::recordFailure(const std::string& reason) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ class FileRegistry : public Registry {
   public:
     // writer lets tests interrupt a save half-way.
     explicit FileRegistry(std::filesystem::path file, FileWriter writer = writeAllBytes);
+    ~FileRegistry() override;
 
     RegStatus RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t options,
                            std::uint32_t samDesired, RegHandle* result) override;
@@ -40,13 +42,16 @@ class FileRegistry : public Registry {
 
   private:
     struct Loaded;
+    struct Parsed;
     struct OpenKey {
         std::string path;
         std::uint32_t access = 0;  // the rights the handle holds
     };
 
     Loaded load() const;
-    bool save(const Loaded& loaded);
+    Loaded loadForChange() const;
+    RegDocument& documentOf(std::string_view bytes) const;
+    bool save(Loaded& loaded);
     void recordFailure(const std::string& reason);
     const OpenKey* find(RegHandle key) const;
     RegHandle openHandle(std::string path, std::uint32_t samDesired);
@@ -57,4 +62,5 @@ class FileRegistry : public Registry {
     std::map<RegHandle, OpenKey> keys_;
     RegHandle nextHandle_ = 0x100;
     std::optional<std::string> writeFailure_;
+    mutable std::unique_ptr<Parsed> parsed_;
 };

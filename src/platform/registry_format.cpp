@@ -1,6 +1,8 @@
 #include "platform/registry_format.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 #include "platform/registry.h"
 
@@ -50,15 +52,13 @@ std::string_view withoutLineEnd(std::string_view raw) {
     return raw.substr(0, raw.size() - lineEnd(raw).size());
 }
 
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-        lines.emplace_back(text.substr(0, length));
-        text.remove_prefix(length);
-    }
-    return lines;
+// The first line of text, with its line end, taken off the front.
+std::string_view takeLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(0, length);
+    text.remove_prefix(length);
+    return line;
 }
 
 bool endsWithBackslash(std::string_view raw) {
@@ -71,14 +71,14 @@ bool endsWithBackslash(std::string_view raw) {
 // nothing, so that a line added after it later changes nothing.
 std::string joinContinuations(std::string_view raw, bool hexValue) {
     std::string joined;
-    for (const std::string& line : splitLines(raw)) {
+    while (!raw.empty()) {
+        const std::string_view line = takeLine(raw);
         std::string_view content = withoutLineEnd(line);
-        if (endsWithBackslash(line) && (hexValue || line.size() < raw.size())) {
+        if (endsWithBackslash(line) && (hexValue || !raw.empty())) {
             content = trim(content);
             content.remove_suffix(1);
         }
         joined += content;
-        raw.remove_prefix(line.size());
     }
     return joined;
 }
@@ -132,6 +132,70 @@ std::string utf16LeToUtf8(std::string_view bytes) {
         appendUtf8(out, 0xFFFD);
     }
     return out;
+}
+
+// One character from the front of text and its length in bytes; U+FFFD for a malformed one.
+std::size_t decodeUtf8(std::string_view text, char32_t& c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    const std::size_t length = first < 0x80           ? 1
+                               : (first >> 5) == 0x6  ? 2
+                               : (first >> 4) == 0xE  ? 3
+                               : (first >> 3) == 0x1E ? 4
+                                                      : 0;
+    c = 0xFFFD;
+    if (length == 0 || length > text.size()) {
+        return 1;
+    }
+    char32_t code = length == 1 ? first : first & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return i;
+        }
+        code = code << 6 | (byte(i) & 0x3Fu);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code >= kSmallest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000)) {
+        c = code;
+    }
+    return length;
+}
+
+std::string utf8ToUtf16Le(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    const auto put = [&out](char32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>((unit >> 8) & 0xFF);
+    };
+    while (!text.empty()) {
+        char32_t c = 0;
+        text.remove_prefix(decodeUtf8(text, c));
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+// The file's text as UTF-8 without a byte-order mark; converted holds it where it had to be.
+std::string_view textOf(std::string_view fileBytes, std::string& converted) {
+    if (fileBytes.starts_with(kUtf16LeBom)) {
+        converted = utf16LeToUtf8(fileBytes.substr(kUtf16LeBom.size()));
+        return converted;
+    }
+    return fileBytes.substr(fileBytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
+}
+
+// Lines the document adds end in LF where every line of the file does, else in CRLF.
+std::string_view lineEndOf(std::string_view text) {
+    const bool lf =
+        text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos;
+    return lf ? "\n" : "\r\n";
 }
 
 // Takes a quoted string with \\ and \" escapes from the front of text.
@@ -285,9 +349,41 @@ std::optional<ValueLine> splitValueLine(std::string_view text) {
     return line;
 }
 
+// Steps over a quoted string at the front of text, as takeQuoted reads it, without keeping it.
+bool skipQuoted(std::string_view& text) {
+    if (text.empty() || text.front() != '"') {
+        return false;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '"') {
+            text.remove_prefix(i + 1);
+            return true;
+        }
+        if (text[i] == '\\' && (++i == text.size() || (text[i] != '\\' && text[i] != '"'))) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The data of a value line, after its '='; none when text is no value line.
+std::optional<std::string_view> valueData(std::string_view text) {
+    text = trim(text);
+    if (text.starts_with('@')) {
+        text.remove_prefix(1);
+    } else if (!skipQuoted(text)) {
+        return std::nullopt;
+    }
+    text = trim(text);
+    if (!text.starts_with('=')) {
+        return std::nullopt;
+    }
+    return trim(text.substr(1));
+}
+
 bool isHexValue(std::string_view raw) {
-    const auto line = splitValueLine(withoutLineEnd(raw));
-    return line && startsWithNoCase(line->data, "hex");
+    const auto data = valueData(withoutLineEnd(raw));
+    return data && startsWithNoCase(*data, "hex");
 }
 
 std::string_view lastLine(std::string_view raw) {
@@ -338,59 +434,194 @@ bool isWithinKey(std::string_view sectionKey, std::string_view keyPath) {
             startsWithNoCase(sectionKey, keyPath));
 }
 
+// The length of the entry at the front of text: a line, or a hex value with the lines it goes
+// on in. An entry is kept shorter than 4 GiB.
+std::size_t entryLength(std::string_view text) {
+    constexpr std::size_t kLongest = UINT32_MAX;
+    std::string_view line = takeLine(text);
+    std::size_t length = std::min(line.size(), kLongest);
+    if (isHexValue(line)) {
+        while (endsWithBackslash(line) && !text.empty()) {
+            line = takeLine(text);
+            if (length + line.size() > kLongest) {
+                break;
+            }
+            length += line.size();
+        }
+    }
+    return length;
+}
+
+struct ParsedValue {
+    std::string name;
+    RegData data;
+};
+
+// The entry as one logical line: a view of raw itself where nothing needs joining (the usual
+// case), else joined holds it.
+std::string_view logicalLine(std::string_view raw, std::string& joined) {
+    const std::string_view text = withoutLineEnd(raw);
+    if (text.find('\n') == std::string_view::npos && !endsWithBackslash(text)) {
+        return text;
+    }
+    joined = joinContinuations(raw, isHexValue(raw));
+    return joined;
+}
+
+std::optional<std::string_view> sectionKeyOf(std::string_view raw, std::string& joined) {
+    const std::string_view content = trim(logicalLine(raw, joined));
+    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
+        return content.substr(1, content.size() - 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<ParsedValue> parseValue(std::string_view raw) {
+    std::string joined;
+    auto line = splitValueLine(logicalLine(raw, joined));
+    if (!line) {
+        return std::nullopt;
+    }
+    auto data = parseData(line->data);
+    if (!data) {
+        return std::nullopt;
+    }
+    return ParsedValue{std::move(line->name), std::move(*data)};
+}
+
+// Reads text as parse would, keeping nothing but the value; later lines win, as when the
+// registry editor imports the file.
+std::optional<RegData> scanValue(std::string_view text, std::string_view keyPath,
+                                 std::string_view name) {
+    std::optional<RegData> found;
+    bool inKey = false;
+    std::string joined;
+    while (!text.empty()) {
+        const std::string_view raw = text.substr(0, entryLength(text));
+        text.remove_prefix(raw.size());
+        if (const auto key = sectionKeyOf(raw, joined)) {
+            inKey = equalsNoCase(*key, keyPath);
+        } else if (inKey) {
+            auto value = parseValue(raw);
+            if (value && equalsNoCase(value->name, name)) {
+                found = std::move(value->data);
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 RegDocument RegDocument::parse(std::string_view fileBytes) {
     RegDocument document;
-    std::string text;
     if (fileBytes.starts_with(kUtf16LeBom)) {
-        text = utf16LeToUtf8(fileBytes.substr(kUtf16LeBom.size()));
-    } else {
-        document.utf8Bom_ = fileBytes.starts_with(kUtf8Bom);
-        text = fileBytes.substr(document.utf8Bom_ ? kUtf8Bom.size() : 0);
+        document.encoding_ = Encoding::Utf16Le;
+    } else if (fileBytes.starts_with(kUtf8Bom)) {
+        document.encoding_ = Encoding::Utf8WithBom;
     }
-    const std::vector<std::string> lines = splitLines(text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string raw = lines[i];
-        if (isHexValue(raw)) {
-            while (endsWithBackslash(lines[i]) && i + 1 < lines.size()) {
-                raw += lines[++i];
-            }
-        }
-        document.entries_.push_back(parseEntry(std::move(raw)));
+    std::string converted;
+    const std::string_view text = textOf(fileBytes, converted);
+    document.read_ = converted.empty() ? std::string(text) : std::move(converted);
+    document.lineEnd_ = lineEndOf(document.read_);
+    const std::string_view read = document.read_;
+    document.entries_.reserve(static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n')) +
+                              1);
+    for (std::size_t at = 0; at < read.size();) {
+        const std::size_t length = entryLength(read.substr(at));
+        Entry entry{at, static_cast<std::uint32_t>(length), false, Kind::Other};
+        entry.kind = document.kindOf(document.raw(entry));
+        document.entries_.push_back(entry);
+        at += length;
     }
     return document;
 }
 
-RegDocument::Entry RegDocument::parseEntry(std::string raw) {
-    Entry entry;
-    const std::string joined = joinContinuations(raw, isHexValue(raw));
-    const std::string_view content = trim(joined);
-    entry.raw = std::move(raw);
+RegDocument::Kind RegDocument::kindOf(std::string_view raw) {
+    std::string joined;
+    const std::string_view content = trim(logicalLine(raw, joined));
     if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
-        entry.kind = Kind::Section;
-        entry.key = content.substr(1, content.size() - 2);
-    } else if (auto line = splitValueLine(content)) {
-        if (auto data = parseData(line->data)) {
-            entry.kind = Kind::Value;
-            entry.name = std::move(line->name);
-            entry.data = std::move(*data);
-        }
+        return Kind::Section;
     }
+    const auto data = valueData(content);
+    return data && parseData(*data) ? Kind::Value : Kind::Other;
+}
+
+std::string_view RegDocument::raw(const Entry& entry) const {
+    return std::string_view(entry.added ? added_ : read_).substr(entry.begin, entry.length);
+}
+
+// Whether the entry is a section of keyPath itself, or with orBelow also of a sub-key of it.
+bool RegDocument::isSectionOf(const Entry& entry, std::string_view keyPath, bool orBelow) const {
+    if (entry.kind != Kind::Section) {
+        return false;
+    }
+    std::string joined;
+    const auto key = sectionKeyOf(raw(entry), joined);
+    return key && (orBelow ? isWithinKey(*key, keyPath) : equalsNoCase(*key, keyPath));
+}
+
+std::string RegDocument::valueName(const Entry& entry) const {
+    auto value = parseValue(raw(entry));
+    return value ? std::move(value->name) : std::string();
+}
+
+// raw must not lie in added_ itself.
+RegDocument::Entry RegDocument::addEntry(std::string_view raw) {
+    const Entry entry{added_.size(), static_cast<std::uint32_t>(raw.size()), true, kindOf(raw)};
+    added_ += raw;
     return entry;
 }
 
-std::string RegDocument::serialize() const {
-    std::string bytes(utf8Bom_ ? kUtf8Bom : std::string_view{});
-    for (const Entry& entry : entries_) {
-        bytes += entry.raw;
+void RegDocument::setRaw(std::size_t index, const std::string& raw) {
+    undo_.push_back({index, entries_[index]});
+    entries_[index] = addEntry(raw);
+}
+
+void RegDocument::insertEntry(std::size_t index, Entry entry) {
+    undo_.push_back({index, std::nullopt});
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), entry);
+}
+
+void RegDocument::undoChanges() {
+    for (auto change = undo_.rbegin(); change != undo_.rend(); ++change) {
+        if (change->old) {
+            entries_[change->index] = *change->old;
+        } else {
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(change->index));
+        }
     }
-    return bytes;
+    undo_.clear();
+}
+
+std::string RegDocument::text() const {
+    std::size_t size = 0;
+    for (const Entry& entry : entries_) {
+        size += entry.length;
+    }
+    std::string out;
+    out.reserve(size);
+    for (const Entry& entry : entries_) {
+        out += raw(entry);
+    }
+    return out;
+}
+
+std::string RegDocument::serialize() const {
+    switch (encoding_) {
+        case Encoding::Utf8:
+            return text();
+        case Encoding::Utf8WithBom:
+            return std::string(kUtf8Bom) + text();
+        case Encoding::Utf16Le:
+            return std::string(kUtf16LeBom) + utf8ToUtf16Le(text());
+    }
+    return text();
 }
 
 bool RegDocument::hasKey(std::string_view keyPath) const {
     for (const Entry& entry : entries_) {
-        if (entry.kind == Kind::Section && isWithinKey(entry.key, keyPath)) {
+        if (isSectionOf(entry, keyPath, true)) {
             return true;
         }
     }
@@ -399,36 +630,43 @@ bool RegDocument::hasKey(std::string_view keyPath) const {
 
 void RegDocument::addSection(std::string_view keyPath) {
     if (entries_.empty()) {
-        entries_.push_back(parseEntry(std::string(kHeader) + "\r\n"));
+        insertEntry(entries_.size(), addEntry(std::string(kHeader) + lineEnd_));
     } else {
         terminateLastLine();
     }
-    if (!trim(entries_.back().raw).empty()) {
-        entries_.push_back(parseEntry("\r\n"));
+    if (!trim(raw(entries_.back())).empty()) {
+        insertEntry(entries_.size(), addEntry(lineEnd_));
     }
-    entries_.push_back(parseEntry("[" + std::string(keyPath) + "]\r\n"));
+    insertEntry(entries_.size(), addEntry("[" + std::string(keyPath) + "]" + lineEnd_));
 }
 
 std::optional<RegData> RegDocument::value(std::string_view keyPath, std::string_view name) const {
     const auto index = lastValueIndex(keyPath, name);
-    return index ? std::optional(entries_[*index].data) : std::nullopt;
+    if (!index) {
+        return std::nullopt;
+    }
+    auto value = parseValue(raw(entries_[*index]));
+    return value ? std::optional(std::move(value->data)) : std::nullopt;
 }
 
 bool RegDocument::setValue(std::string_view keyPath, std::string_view name, const RegData& data) {
-    std::vector<Entry> before = entries_;
+    undo_.clear();
+    const std::size_t addedBefore = added_.size();
     if (!putValue(keyPath, name, data) || !readsBack(keyPath, name, data)) {
-        entries_ = std::move(before);
+        undoChanges();
+        added_.resize(addedBefore);
         return false;
     }
+    undo_.clear();
     return true;
 }
 
 bool RegDocument::putValue(std::string_view keyPath, std::string_view name, const RegData& data) {
     if (const auto index = lastValueIndex(keyPath, name)) {
-        Entry& entry = entries_[*index];
-        const auto line = formatValueLine(entry.name, data);
+        const Entry& entry = entries_[*index];
+        const auto line = formatValueLine(valueName(entry), data);
         if (line) {
-            entry = parseEntry(*line + std::string(lineEnd(entry.raw)));
+            setRaw(*index, *line + std::string(lineEnd(raw(entry))));
         }
         return line.has_value();
     }
@@ -439,14 +677,16 @@ bool RegDocument::putValue(std::string_view keyPath, std::string_view name, cons
     if (!sectionEnd(keyPath)) {
         addSection(keyPath);
     }
-    insertLine(*sectionEnd(keyPath), parseEntry(*line + "\r\n"));
+    insertLine(*sectionEnd(keyPath), addEntry(*line + lineEnd_));
     return true;
 }
 
 // As the next run of the program will find it: the file read afresh.
 bool RegDocument::readsBack(std::string_view keyPath, std::string_view name,
                             const RegData& data) const {
-    const auto back = parse(serialize()).value(keyPath, name);
+    const std::string file = serialize();
+    std::string converted;
+    const auto back = scanValue(textOf(file, converted), keyPath, name);
     const RegData expected = storedForm(data);
     return back && back->type == expected.type && back->bytes == expected.bytes;
 }
@@ -459,8 +699,8 @@ std::optional<std::size_t> RegDocument::lastValueIndex(std::string_view keyPath,
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section) {
-            inKey = equalsNoCase(entry.key, keyPath);
-        } else if (inKey && entry.kind == Kind::Value && equalsNoCase(entry.name, name)) {
+            inKey = isSectionOf(entry, keyPath, false);
+        } else if (inKey && entry.kind == Kind::Value && equalsNoCase(valueName(entry), name)) {
             found = i;
         }
     }
@@ -474,9 +714,9 @@ std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) con
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
         if (entry.kind == Kind::Section) {
-            inKey = equalsNoCase(entry.key, keyPath);
+            inKey = isSectionOf(entry, keyPath, false);
         }
-        if (inKey && !trim(entry.raw).empty()) {
+        if (inKey && !trim(raw(entry)).empty()) {
             end = i + 1;
         }
     }
@@ -485,18 +725,18 @@ std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) con
 
 // A blank line ends a hex value that would go on into the new line.
 void RegDocument::insertLine(std::size_t index, Entry entry) {
-    if (index > 0 && lineEnd(entries_[index - 1].raw).empty()) {
-        entries_[index - 1].raw += "\r\n";
+    if (index > 0 && lineEnd(raw(entries_[index - 1])).empty()) {
+        setRaw(index - 1, std::string(raw(entries_[index - 1])) + lineEnd_);
     }
-    if (index > 0 && continuesOnNextLine(entries_[index - 1].raw)) {
-        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), parseEntry("\r\n"));
+    if (index > 0 && continuesOnNextLine(raw(entries_[index - 1]))) {
+        insertEntry(index, addEntry(lineEnd_));
         ++index;
     }
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
+    insertEntry(index, entry);
 }
 
 void RegDocument::terminateLastLine() {
-    if (!entries_.empty() && lineEnd(entries_.back().raw).empty()) {
-        entries_.back().raw += "\r\n";
+    if (!entries_.empty() && lineEnd(raw(entries_.back())).empty()) {
+        setRaw(entries_.size() - 1, std::string(raw(entries_.back())) + lineEnd_);
     }
 }

@@ -2,6 +2,7 @@
 // values it sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,12 @@ struct RegData {
 
 class RegDocument {
   public:
-    // Accepts UTF-8 (with or without a BOM) and UTF-16LE with a BOM, CRLF or LF line ends.
+    // Accepts UTF-8 (with or without a BOM) and UTF-16LE with a BOM, CRLF or LF line ends. The
+    // document keeps the file's text once, plus a few bytes per line, so a big file costs a
+    // small multiple of its size.
     static RegDocument parse(std::string_view fileBytes);
-    // UTF-8; lines this document did not write keep their bytes and line ends.
+    // In the encoding, byte-order mark and line ends the file was read in (UTF-8 with CRLF for a
+    // new file); lines this document did not write keep their bytes.
     std::string serialize() const;
 
     // True when the key has a section of its own or of one of its sub-keys.
@@ -27,20 +31,31 @@ class RegDocument {
     std::optional<RegData> value(std::string_view keyPath, std::string_view name) const;
     // Replaces the value in place or appends it to the key's section (added when missing).
     // False, and the document unchanged, unless the file then reads the value back as written
-    // (text with a line break cannot be held).
+    // (text with a line break cannot be held, nor text a UTF-16 file cannot spell).
     bool setValue(std::string_view keyPath, std::string_view name, const RegData& data);
 
   private:
-    enum class Kind { Other, Section, Value };
+    enum class Kind : std::uint8_t { Other, Section, Value };
+    enum class Encoding : std::uint8_t { Utf8, Utf8WithBom, Utf16Le };
+    // One line, or a hex value with its continuation lines: where its bytes lie, line ends
+    // included, in the text read or in the text added since.
     struct Entry {
+        std::size_t begin = 0;
+        std::uint32_t length = 0;
+        bool added = false;
         Kind kind = Kind::Other;
-        std::string raw;   // the entry's bytes in the file, line ends included
-        std::string key;   // of a section
-        std::string name;  // of a value
-        RegData data;      // of a value
     };
 
-    static Entry parseEntry(std::string raw);
+    static Kind kindOf(std::string_view raw);
+    std::string_view raw(const Entry& entry) const;
+    bool isSectionOf(const Entry& entry, std::string_view keyPath, bool orBelow) const;
+    std::string valueName(const Entry& entry) const;
+    Entry addEntry(std::string_view raw);
+    // Every change of entries_ goes through these two, so that setValue can undo it.
+    void setRaw(std::size_t index, const std::string& raw);
+    void insertEntry(std::size_t index, Entry entry);
+    void undoChanges();
+    std::string text() const;
     bool putValue(std::string_view keyPath, std::string_view name, const RegData& data);
     bool readsBack(std::string_view keyPath, std::string_view name, const RegData& data) const;
     std::optional<std::size_t> lastValueIndex(std::string_view keyPath,
@@ -49,6 +64,14 @@ class RegDocument {
     void insertLine(std::size_t index, Entry entry);
     void terminateLastLine();
 
+    std::string read_;   // the file's text as read, as UTF-8
+    std::string added_;  // the text of entries written since, one after the other
     std::vector<Entry> entries_;
-    bool utf8Bom_ = false;
+    struct Change {
+        std::size_t index;
+        std::optional<Entry> old;  // none: the entry at index was inserted
+    };
+    std::vector<Change> undo_;
+    Encoding encoding_ = Encoding::Utf8;
+    std::string lineEnd_ = "\r\n";  // for lines this document adds
 };

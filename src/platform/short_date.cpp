@@ -60,10 +60,13 @@ struct LocaleFree {
 };
 using Locale = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
 
+// The character type too: it names the character set the date comes in (CODESET), so that it
+// can be converted to UTF-8; with the time alone it would be the C locale's.
 Locale openTimeLocale(const std::string& name) {
-    Locale locale(newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr)));
+    constexpr int kCategories = LC_TIME_MASK | LC_CTYPE_MASK;
+    Locale locale(newlocale(kCategories, name.c_str(), static_cast<locale_t>(nullptr)));
     if (!locale) {
-        locale.reset(newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr)));
+        locale.reset(newlocale(kCategories, "C", static_cast<locale_t>(nullptr)));
     }
     return locale;
 }

@@ -1,5 +1,6 @@
 #include "exam/results_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +25,9 @@
 
 #include <cstdio>
 
+#include "platform/memory_limit.h"
 #include "support/acting_user.h"
+#include "support/child_process.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -71,6 +74,12 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     }
     return names;
+}
+
+ResultsFileSeams beforeReplace(BeforeReplaceHook hook) {
+    ResultsFileSeams seams;
+    seams.save.beforeReplace = std::move(hook);
+    return seams;
 }
 
 std::string reasonText(std::errc reason) {
@@ -250,7 +259,7 @@ TEST_P(AppendExamResultTest, WritesExactBytesByTheKeepLastTenRule) {
     EXPECT_EQ(dir_.read("tkLib.dll"), expected);
     EXPECT_THAT(folderEntries(dir_.path()), testing::ElementsAre("tkLib.dll"));
 
-    const ResultsFileContents contents = ReadExamResults(file_, codePage);
+    const ResultsFileContents contents = ReadExamResults(file_, codePage, kAllResults);
     ASSERT_TRUE(contents.ok()) << contents.error;
     ASSERT_EQ(contents.records.size(), expected.size() / kRecord);
     EXPECT_EQ(contents.records[start.newIndex], result.readBack);
@@ -370,11 +379,25 @@ TEST(ReadExamResultsFileTest, ListsEveryRecordOfALongFile) {
     TempDir dir;
     dir.write("tkLib.dll", oldRecords(1, 25));
 
-    const ResultsFileContents contents = ReadExamResults(dir / "tkLib.dll", CodePage(1252));
+    const ResultsFileContents contents =
+        ReadExamResults(dir / "tkLib.dll", CodePage(1252), kAllResults);
 
     ASSERT_TRUE(contents.ok()) << contents.error;
     ASSERT_EQ(contents.records.size(), 25u);
     EXPECT_EQ(contents.records[24], (ExamResultText{"Old pupil 25", "7.5", "25", "05.01.2023"}));
+}
+
+// The results screen has ten rows; a long file is read no further than they go.
+TEST(ReadExamResultsFileTest, GivesTheFirstTenRecordsOfALongFile) {
+    TempDir dir;
+    dir.write("tkLib.dll", oldRecords(1, 25));
+
+    const ResultsFileContents contents = ReadExamResults(dir / "tkLib.dll", CodePage(1252));
+
+    ASSERT_TRUE(contents.ok()) << contents.error;
+    ASSERT_EQ(contents.records.size(), 10u);
+    EXPECT_EQ(contents.records[0], (ExamResultText{"Old pupil 1", "7.5", "1", "01.01.2023"}));
+    EXPECT_EQ(contents.records[9], (ExamResultText{"Old pupil 10", "7.5", "10", "00.01.2023"}));
 }
 
 TEST(ReadExamResultsFileTest, CreatesAnAbsentFileEmpty) {
@@ -446,12 +469,13 @@ TEST(ResultsFileReplaceTest, InterruptedRotationLeavesTheOldFileWhole) {
     bool hookRan = false;
 
     const ResultsFileStatus status = AppendExamResult(
-        file, "Pupil", "5", 5, "11.12.2023", CodePage(1252), [&](const fs::path& temp) {
+        file, "Pupil", "5", 5, "11.12.2023", CodePage(1252),
+        beforeReplace([&](const fs::path& temp) {
             hookRan = true;
             EXPECT_EQ(fileBytes(temp), rotated) << "the new content is whole before it is used";
             EXPECT_EQ(fileBytes(file), oldRecords(1, 10));
             return false;
-        });
+        }));
 
     EXPECT_TRUE(hookRan);
     EXPECT_FALSE(status.ok());
@@ -695,11 +719,155 @@ INSTANTIATE_TEST_SUITE_P(Modes, ResultsFileModeTest,
                              return std::string("Mode") + octal;
                          });
 
+// 2 GiB that take no room on the disk: ten records, then a hole. Only what is shown is read, so
+// the read needs no more than a few megabytes, however long the file.
+TEST(ReadExamResultsFileTest, AHugeFileIsReadWithinLittleMemory) {
+    if (const char* reason = memoryLimitUnavailable()) {
+        GTEST_SKIP() << reason;
+    }
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 10));
+    fs::resize_file(file, std::uintmax_t{2} << 30);
+
+    const std::string result = runWithin(std::size_t{16} << 20, [&] {
+        const ResultsFileContents contents = ReadExamResults(file, CodePage(1252));
+        return contents.error + "|" + std::to_string(contents.records.size()) + "|" +
+               (contents.records.empty() ? "" : contents.records.back().NameText);
+    });
+
+    EXPECT_EQ(result, "|10|Old pupil 10");
+}
+
+// ---- Files that are no plain file, and other users' files in a shared folder -------------
+
+// A pipe would make a read wait for a writer for good: both refuse it at once, the program's
+// usual way. Run in a child that an alarm ends, so a wait fails the test instead of hanging it.
+TEST(ResultsFileOddFileTest, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const fs::path file = dir / "tkLib.dll";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+
+    const std::string errors = runInChild([&] {
+        ::alarm(20);
+        const ResultsFileStatus append =
+            AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+        const ResultsFileContents read = ReadExamResults(file, CodePage(1252));
+        return "append: " + append.error + "\nread: " + read.error;
+    });
+
+    const std::string reason = file.string() + "\": Not a regular file";
+    EXPECT_EQ(errors, "append: Cannot open the results file \"" + reason +
+                          "\nread: Cannot open the results file \"" + reason);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// Another user's file in a shared folder such as /tmp is swapped for a link to one of the
+// user's own files at the worst moment. Nothing may reach that file: the save goes to the file
+// that was read or nowhere.
+struct SwapCase {
+    std::string label;
+    bool hardLinked;   // written in place rather than replaced
+    bool atTheRename;  // swapped just before the rename rather than just after the read
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ResultsFileSwapTest : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(ResultsFileSwapTest, NeverWritesThroughTheLinkSwappedIn) {
+    const SwapCase& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(01777));
+    const std::string chosen = "chosen bytes " + oldRecords(1, 9);
+    const fs::path file = dir.write("shared/tkLib.dll", chosen);
+    if (c.hardLinked) {
+        fs::create_hard_link(file, dir / "shared/other name");
+    }
+    const fs::path victim = dir.write("home/.bashrc", "my own settings\n");
+    const auto swap = [&] {
+        fs::rename(file, dir / "shared/moved away");
+        fs::create_symlink(victim, file);
+    };
+    ResultsFileSeams seams;
+    if (c.atTheRename) {
+        seams.save.beforeReplace = [&](const fs::path&) {
+            swap();
+            return true;
+        };
+    } else {
+        seams.afterRead = swap;
+    }
+
+    const ResultsFileStatus status =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252), seams);
+
+    EXPECT_EQ(dir.read("home/.bashrc"), "my own settings\n");
+    EXPECT_THAT(status.error, HasSubstr("tkLib.dll"));
+    EXPECT_THAT(status.error, HasSubstr("by another file while it was being saved"));
+    EXPECT_TRUE(fs::is_symlink(file)) << "the link is left as it is";
+    EXPECT_EQ(dir.read("shared/moved away"), chosen) << "the refused save changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ResultsFileSwapTest,
+                         testing::Values(SwapCase{"AfterTheRead", false, false},
+                                         SwapCase{"JustBeforeTheRename", false, true},
+                                         SwapCase{"HardLinkedFileAfterTheRead", true, false}),
+                         [](const testing::TestParamInfo<SwapCase>& test) {
+                             return test.param.label;
+                         });
+
+// A link in a folder where everybody may write and only owners may delete (sticky, as /tmp) is
+// followed only when it is the user's own or the folder owner's, as the kernel's
+// protected_symlinks rule does; otherwise anyone could point the user's results at any file.
+TEST(ResultsFileSharedFolderTest, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
+    const auto other = ActingUser::find();
+    if (::geteuid() != 0 || !other) {
+        GTEST_SKIP() << "only root can make a link that belongs to another user; "
+                        "LinkFollowRuleTest shows the rule itself and "
+                        "TheUsersOwnLinkInAStickyFolderIsFollowed the allowed side without root";
+    }
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(01777));
+    const fs::path victim = dir.write("home/.bashrc", "my own settings\n");
+    fs::create_symlink(victim, dir / "shared/tkLib.dll");
+    other->own(dir / "shared/tkLib.dll");
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "shared/tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    EXPECT_THAT(status.error, HasSubstr("tkLib.dll"));
+    EXPECT_THAT(status.error, HasSubstr(reasonText(std::errc::permission_denied)));
+    EXPECT_EQ(dir.read("home/.bashrc"), "my own settings\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "shared/tkLib.dll"));
+}
+
+TEST(ResultsFileSharedFolderTest, TheUsersOwnLinkInAStickyFolderIsFollowed) {
+    TempDir dir;
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms(01777));
+    dir.write("home/results.dat", oldRecords(1, 9));
+    fs::create_symlink(dir / "home/results.dat", dir / "shared/tkLib.dll");
+
+    const ResultsFileStatus status =
+        AppendExamResult(dir / "shared/tkLib.dll", "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("home/results.dat"), oldRecords(1, 9) + kNew);
+    EXPECT_TRUE(fs::is_symlink(dir / "shared/tkLib.dll"));
+}
+
 TEST(ResultsFileKeepsTest, OwnerAndGroupWhenRootSavesAnotherUsersFile) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
         GTEST_SKIP() << "only root can save a file that belongs to another user without "
-                        "writing it in place";
+                        "writing it in place; GroupOfAnotherOfTheUsersGroupsIsKept shows the "
+                        "group kept without root where the user has a second group";
     }
     TempDir dir;
     dir.write("tkLib.dll", oldRecords(1, 3));
@@ -716,6 +884,40 @@ TEST(ResultsFileKeepsTest, OwnerAndGroupWhenRootSavesAnotherUsersFile) {
     EXPECT_EQ(info.st_gid, user->gid());
 }
 
+// Any user may give a file to another of the groups they belong to, so the group the file had is
+// kept without root too.
+TEST(ResultsFileKeepsTest, GroupOfAnotherOfTheUsersGroupsIsKept) {
+    std::optional<gid_t> other;
+    if (::geteuid() == 0) {
+        other = ::getegid() + 1;
+    } else {
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+        groups.resize(static_cast<std::size_t>(
+            std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+        for (const gid_t group : groups) {
+            if (group != ::getegid()) {
+                other = group;
+            }
+        }
+    }
+    if (!other) {
+        GTEST_SKIP() << "the user running the tests belongs to no second group to give the file "
+                        "to; run them as root or as a user with a second group";
+    }
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 3));
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *other), 0);
+
+    const ResultsFileStatus status =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 3) + kNew);
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, *other);
+}
+
 // A save killed after writing its temporary file leaves that file; the next save clears it.
 TEST(ResultsFileReplaceTest, TemporaryFileLeftByACrashIsRemovedAtTheNextSave) {
     TempDir dir;
@@ -724,7 +926,7 @@ TEST(ResultsFileReplaceTest, TemporaryFileLeftByACrashIsRemovedAtTheNextSave) {
     const pid_t child = ::fork();
     if (child == 0) {
         AppendExamResult(file, "Lost", "5", 5, "11.12.2023", CodePage(1252),
-                         [](const fs::path&) -> bool { ::_exit(0); });
+                         beforeReplace([](const fs::path&) -> bool { ::_exit(0); }));
         ::_exit(1);
     }
     int status = 0;

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fileExists) {
         writeBytes(file, old);
     }
-    const ResultsFileContents before = ReadExamResults(file, codePage);
+    const ResultsFileContents before = ReadExamResults(file, codePage, kAllResults);
     require(before.ok(), "the old file reads", before.error);
     require(before.records.size() == countOf(old.size()), "the count read rounds half to even");
 
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::next(fs::directory_iterator(folder)) == fs::directory_iterator(),
             "only the results file is left in its folder");
 
-    const ResultsFileContents after = ReadExamResults(file, codePage);
+    const ResultsFileContents after = ReadExamResults(file, codePage, kAllResults);
     require(after.ok(), "the new file reads", after.error);
     require(after.records.size() == countOf(now.size()), "the count read after the append");
     if (old.size() >= kTen) {

@@ -1,8 +1,10 @@
 // The settings file: any file is read, one value is written into it and the file is read afresh.
 // The value written must read back as written and every other value must read as before; a
-// write that is refused changes nothing; a file read and written back unchanged keeps its bytes.
+// write that is refused changes nothing; a file read and written back unchanged keeps its bytes,
+// and a UTF-16 file stays UTF-16.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -41,6 +43,41 @@ bool sameNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Well-formed UTF-8: what a UTF-16 file can spell. Written here on its own, from the standard's
+// table of byte ranges, so that it and the document's converter can catch each other.
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const auto inRange = [&](std::size_t k, unsigned lo, unsigned hi) {
+        return k < text.size() && at(k) >= lo && at(k) <= hi;
+    };
+    while (i < text.size()) {
+        const unsigned c = at(i);
+        std::size_t length = 0;
+        if (c <= 0x7F) {
+            length = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = inRange(i + 1, 0x80, 0xBF) ? 2 : 0;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned hi = c == 0xED ? 0x9F : 0xBF;
+            length = inRange(i + 1, lo, hi) && inRange(i + 2, 0x80, 0xBF) ? 3 : 0;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+            length =
+                inRange(i + 1, lo, hi) && inRange(i + 2, 0x80, 0xBF) && inRange(i + 3, 0x80, 0xBF)
+                    ? 4
+                    : 0;
+        }
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 struct Reading {
     std::vector<std::string> values;  // every key x name
     std::vector<bool> keys;
@@ -68,16 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RegDocument document = RegDocument::parse(file);
     const std::string original = document.serialize();
-    if (!file.starts_with("\xFF\xFE")) {
+    const bool utf16 = file.starts_with("\xFF\xFE");
+    if (!utf16) {
         require(original == file, "a file read and written unchanged keeps its bytes");
     }
+    require(original.starts_with("\xFF\xFE") == utf16, "a file keeps its encoding", original);
     const Reading before = readAll(document);
 
     if (!document.setValue(key, name, value)) {
         require(document.serialize() == original, "a refused write changes nothing");
         const std::string text = value.bytes.substr(0, value.bytes.find('\0'));
-        require(value.type == kRegSz && text.find_first_of("\r\n") != std::string::npos,
-                "only text with a line break is refused", shown(value) + "\n" + original);
+        const bool lineBreak = text.find_first_of("\r\n") != std::string::npos;
+        require(value.type == kRegSz && (lineBreak || (utf16 && !isUtf8(text))),
+                "only text with a line break, or text a UTF-16 file cannot spell, is refused",
+                shown(value) + "\n" + original);
         return 0;
     }
 

@@ -118,7 +118,85 @@ TEST(AtomicFileTest, RemovesItsOwnLeftoversOnly) {
     }
 }
 
+// ---- The order of a save's steps, and who may read the new content ----------------------
+
+struct StepCase {
+    std::string label;
+    void (*make)(TempDir& dir);  // dir/data before the save, if any
+    std::vector<SaveStep> steps;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class AtomicFileStepTest : public ::testing::TestWithParam<StepCase> {};
+
+// The content is on the disk before it takes the file's place, and the rename is on the disk
+// before the save counts as done; otherwise a power cut could leave an empty or an old file.
+TEST_P(AtomicFileStepTest, ReachTheDiskInOrder) {
+    TempDir dir;
+    GetParam().make(dir);
+    std::vector<SaveStep> steps;
+    ReplaceOptions options;
+    options.onStep = [&](SaveStep step) { steps.push_back(step); };
+
+    ASSERT_EQ(describe(replaceFileAtomically(dir / "data", "new content", options)), "saved");
+
+    EXPECT_EQ(steps, GetParam().steps);
+    EXPECT_EQ(dir.read("data"), "new content");
+}
+
+const std::vector<SaveStep> kReplaced = {SaveStep::Write, SaveStep::Sync, SaveStep::Rename,
+                                         SaveStep::SyncFolder};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AtomicFileStepTest,
+    ::testing::Values(StepCase{"ExistingFile", [](TempDir& dir) { dir.write("data", "old"); },
+                               kReplaced},
+                      StepCase{"NewFile", [](TempDir&) {}, kReplaced},
+                      StepCase{"HardLinkedFileInPlace",
+                               [](TempDir& dir) {
+                                   dir.write("data", "old");
+                                   fs::create_hard_link(dir / "data", dir / "other name");
+                               },
+                               {SaveStep::Write, SaveStep::Sync}}),
+    [](const ::testing::TestParamInfo<StepCase>& test) { return test.param.label; });
+
 #ifndef _WIN32
+
+// Until it is complete, the new content of an existing file may be read by its owner only; the
+// file's own mode comes just before the new file takes its place.
+TEST(AtomicFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
+    TempDir dir;
+    const fs::path file = dir.write("data", "old content");
+    fs::permissions(file, fs::perms(0644));
+    const mode_t oldMask = ::umask(0);
+    const auto modeOf = [](int fd) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        return info.st_mode & 07777;
+    };
+    mode_t whileWritten = 0;
+    mode_t beforeRename = 0;
+    ReplaceOptions options;
+    options.writer = [&](int fd, std::string_view bytes) {
+        whileWritten = modeOf(fd);
+        return writeAllBytes(fd, bytes);
+    };
+    options.beforeReplace = [&](const fs::path& temp) {
+        beforeRename = fs::status(temp).permissions() == fs::perms(0644) ? 0644 : 0;
+        return true;
+    };
+
+    const auto failure = replaceFileAtomically(file, "new content", options);
+
+    ::umask(oldMask);
+    ASSERT_EQ(describe(failure), "saved");
+    EXPECT_EQ(whileWritten, 0600u);
+    EXPECT_EQ(beforeRename, 0644u);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+}
 
 TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
     TempDir dir;
@@ -149,7 +227,7 @@ TEST(AtomicFileTest, ANewFileGetsTheModeAPlainCreateGives) {
 struct RefusedCase {
     std::string label;
     void (*make)(TempDir& dir);  // makes dir/data
-    std::errc reason;
+    std::error_code reason;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) {
@@ -179,13 +257,80 @@ INSTANTIATE_TEST_SUITE_P(
                                       fs::create_symlink("loop", dir / "data");
                                       fs::create_symlink("data", dir / "loop");
                                   },
-                                  std::errc::too_many_symbolic_link_levels},
+                                  make_error_code(std::errc::too_many_symbolic_link_levels)},
                       RefusedCase{"PipeWithoutAReader",
                                   [](TempDir& dir) {
                                       ASSERT_EQ(::mkfifo((dir / "data").c_str(), 0600), 0);
                                   },
-                                  std::errc::no_such_device_or_address}),
+                                  DataFileError::NotARegularFile}),
     [](const ::testing::TestParamInfo<RefusedCase>& test) { return test.param.label; });
+
+// ---- Links in shared folders ---------------------------------------------------------------
+
+struct LinkRuleCase {
+    std::string label;
+    uid_t linkOwner;
+    uid_t folderOwner;
+    mode_t folderMode;
+    uid_t user;
+    bool followed;
+};
+
+void PrintTo(const LinkRuleCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class LinkFollowRuleTest : public ::testing::TestWithParam<LinkRuleCase> {};
+
+// The kernel's protected_symlinks rule, which the save keeps even where the system does not.
+// Needs no other user: the owners are plain numbers here.
+TEST_P(LinkFollowRuleTest, FollowsAsTheKernelsProtectedLinksRule) {
+    const LinkRuleCase& c = GetParam();
+    EXPECT_EQ(mayFollowLink(c.linkOwner, c.folderOwner, c.folderMode, c.user), c.followed);
+}
+
+constexpr uid_t kUser = 1000;
+constexpr uid_t kOther = 2000;
+constexpr uid_t kRoot = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LinkFollowRuleTest,
+    ::testing::Values(
+        LinkRuleCase{"AnotherUsersLinkInAStickyWorldWritableFolder", kOther, kRoot, 041777, kUser,
+                     false},
+        LinkRuleCase{"AnotherUsersLinkThereFollowedByRoot", kOther, kUser, 041777, kRoot, false},
+        LinkRuleCase{"TheUsersOwnLinkThere", kUser, kRoot, 041777, kUser, true},
+        LinkRuleCase{"TheFolderOwnersLinkThere", kRoot, kRoot, 041777, kUser, true},
+        LinkRuleCase{"AnotherUsersLinkInAWorldWritableFolderNotSticky", kOther, kRoot, 040777,
+                     kUser, true},
+        LinkRuleCase{"AnotherUsersLinkInAStickyGroupFolder", kOther, kRoot, 041775, kUser, true},
+        LinkRuleCase{"AnotherUsersLinkInAPlainFolder", kOther, kOther, 040755, kUser, true}),
+    [](const ::testing::TestParamInfo<LinkRuleCase>& test) { return test.param.label; });
+
+struct OwnerCase {
+    std::string label;
+    uid_t fileOwner;
+    uid_t user;
+    bool renamed;
+};
+
+void PrintTo(const OwnerCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RenameKeepsOwnerTest : public ::testing::TestWithParam<OwnerCase> {};
+
+// What sends another user's file to an in-place write, shown without root.
+TEST_P(RenameKeepsOwnerTest, OnlyWhereTheOwnerStays) {
+    EXPECT_EQ(renameKeepsOwner(GetParam().fileOwner, GetParam().user), GetParam().renamed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, RenameKeepsOwnerTest,
+    ::testing::Values(OwnerCase{"TheUsersOwnFile", kUser, kUser, true},
+                      OwnerCase{"AnotherUsersFile", kOther, kUser, false},
+                      OwnerCase{"AnotherUsersFileSavedByRoot", kOther, kRoot, true}),
+    [](const ::testing::TestParamInfo<OwnerCase>& test) { return test.param.label; });
 
 // Written in place (hard links): the new content from the first byte, cut to its length.
 TEST(AtomicFileTest, InPlaceWriteLeavesExactlyTheNewContent) {
@@ -237,7 +382,9 @@ TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
 TEST(AtomicFileTest, AnotherUsersFileIsWrittenInPlace) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
-        GTEST_SKIP() << "only root can make a file that belongs to another user";
+        GTEST_SKIP() << "only root can make a file that belongs to another user; "
+                        "RenameKeepsOwnerTest shows the rule that sends it to an in-place write "
+                        "without root";
     }
     TempDir dir;
     fs::create_directory(dir / "shared");

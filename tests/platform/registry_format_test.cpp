@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/big_files.h"
+#include "platform/memory_limit.h"
 #include "platform/registry_file.h"
 #include "settings/reg.h"
 #include "support/acting_user.h"
@@ -356,7 +358,8 @@ TEST(SettingsFileTest, LeavesEverythingElseBesideTheFileAlone) {
 TEST(SettingsFileTest, LeavesAnotherUsersFileOfOurPatternAlone) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
-        GTEST_SKIP() << "only root can make a file that belongs to another user";
+        GTEST_SKIP() << "only root can make a file that belongs to another user, and nothing else "
+                        "shows that one is left alone: every file a user makes is the user's own";
     }
     TempDir dir;
     const fs::path file = dir / "user.reg";
@@ -368,6 +371,30 @@ TEST(SettingsFileTest, LeavesAnotherUsersFileOfOurPatternAlone) {
     EXPECT_EQ(writeSetting(file, "Learn_Time", "9"), "");
 
     EXPECT_EQ(dir.read(theirs.filename()), "theirs");
+}
+
+// ---- Big files -----------------------------------------------------------------------------
+
+// Read, changed and written again in memory of a small multiple of the file's size.
+TEST(SettingsFileSizeTest, ABigFileIsHandledInLittleMoreMemoryThanItsSize) {
+    if (const char* reason = memoryLimitUnavailable()) {
+        GTEST_SKIP() << reason;
+    }
+    const std::string file = bigSettingsFile(std::size_t{24} << 20);
+
+    const std::string result = runWithin(file.size() * 4, [&] {
+        RegDocument document = RegDocument::parse(file);
+        const auto learnTime = document.value(kKey, "Learn_Time");
+        if (!document.setValue(kKey, "Test_Number", RegData{kRegSz, "7"})) {
+            return std::string("not set");
+        }
+        const std::string written = document.serialize();
+        return (learnTime ? shown(*learnTime) : "missing") + " " +
+               std::to_string(written.size() - file.size());
+    });
+
+    EXPECT_EQ(result, shown(RegData{kRegSz, "5\0"s}) + " " +
+                          std::to_string(std::string("\"Test_Number\"=\"7\"\r\n").size()));
 }
 
 }  // namespace

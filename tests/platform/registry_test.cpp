@@ -526,15 +526,53 @@ const EncodingCase kEncodingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, FileRegistryEncodingTest, ::testing::ValuesIn(kEncodingCases),
                          labelOf<EncodingCase>);
 
-TEST_F(FileRegistryTest, Utf16FileIsRewrittenAsUtf8KeepingItsLines) {
-    const std::u16string lines =
-        u"Windows Registry Editor Version 5.00\r\n\r\n"
-        u"[HKEY_CURRENT_USER\\software\\Pelorin]\r\n\"Name\"=\"Пётр\"\r\n; note\r\n";
-    writeFile(utf16Le(u"\uFEFF" + lines));
+// A save writes the file back as it was read: its encoding, its byte-order mark and its line
+// ends, a line it gains included.
+struct RewriteCase {
+    const char* label;
+    std::string before;
+    std::string after;  // once Test_Number is set to 7
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class FileRegistryRewriteTest : public FileRegistryTest,
+                                public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(FileRegistryRewriteTest, KeepsTheEncodingAndLineEnds) {
+    writeFile(GetParam().before);
     const RegHandle key = openKey(registry);
     ASSERT_EQ(setValue(registry, key, "Test_Number", kRegSz, "7"), kRegSuccess);
-    EXPECT_EQ(fileBytes(), withSection("\"Name\"=\"Пётр\"\r\n; note\r\n\"Test_Number\"=\"7\"\r\n"));
+    EXPECT_EQ(fileBytes(), GetParam().after);
+    EXPECT_EQ(read("Name").bytes, "Пётр\0"s);
+    EXPECT_EQ(read("Test_Number").bytes, "7\0"s);
 }
+
+const std::u16string kUtf16Lines =
+    u"Windows Registry Editor Version 5.00\r\n\r\n"
+    u"[HKEY_CURRENT_USER\\software\\Pelorin]\r\n\"Name\"=\"Пётр\"\r\n; note\r\n";
+const std::u16string kUtf16LfLines =
+    u"Windows Registry Editor Version 5.00\n\n"
+    u"[HKEY_CURRENT_USER\\software\\Pelorin]\n\"Name\"=\"Пётр\"";
+const std::string kUtf8LfLines =
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_CURRENT_USER\\software\\Pelorin]\n\"Name\"=\"Пётр\"\n; note\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileRegistryRewriteTest,
+    ::testing::Values(
+        RewriteCase{"Utf16LeWithCrlf", utf16Le(u"\uFEFF" + kUtf16Lines),
+                    utf16Le(u"\uFEFF" + kUtf16Lines + u"\"Test_Number\"=\"7\"\r\n")},
+        RewriteCase{"Utf16LeWithLfAndNoLastLineEnd", utf16Le(u"\uFEFF" + kUtf16LfLines),
+                    utf16Le(u"\uFEFF" + kUtf16LfLines + u"\n\"Test_Number\"=\"7\"\n")},
+        RewriteCase{"Utf8WithLf", kUtf8LfLines, kUtf8LfLines + "\"Test_Number\"=\"7\"\n"},
+        RewriteCase{"Utf8WithBomAndLf", "\xEF\xBB\xBF" + kUtf8LfLines,
+                    "\xEF\xBB\xBF" + kUtf8LfLines + "\"Test_Number\"=\"7\"\n"},
+        RewriteCase{"Utf8WithCrlf", withSection("\"Name\"=\"Пётр\"\r\n"),
+                    withSection("\"Name\"=\"Пётр\"\r\n\"Test_Number\"=\"7\"\r\n")}),
+    labelOf<RewriteCase>);
 
 struct WriteCase {
     const char* label;
