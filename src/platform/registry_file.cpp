@@ -1,7 +1,9 @@
 #include "platform/registry_file.h"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -46,10 +48,12 @@ std::uint32_t grantedAccess(std::uint32_t desired) {
     return granted;
 }
 
+#ifndef _WIN32
 std::string homeFromPasswordFile() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
 }
+#endif
 
 }  // namespace
 
@@ -78,12 +82,16 @@ fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
     return base / "Pelorin" / "user.reg";
 }
 
+// Windows has the registry itself (registry_windows.cpp); there the file store serves the
+// screens' tests, which each want a store of their own.
+#ifndef _WIN32
 std::unique_ptr<Registry> makeUserRegistry() {
     const char* home = std::getenv("HOME");
     const std::string fallbackHome = home != nullptr && *home != '\0' ? "" : homeFromPasswordFile();
     return std::make_unique<FileRegistry>(userRegistryPath(
         std::getenv("XDG_CONFIG_HOME"), fallbackHome.empty() ? home : fallbackHome.c_str()));
 }
+#endif
 
 FileRegistry::~FileRegistry() = default;
 
