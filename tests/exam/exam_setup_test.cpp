@@ -355,6 +355,27 @@ INSTANTIATE_TEST_SUITE_P(Animation, ExamSetupEnterTest,
                          ::testing::Values(EnterCase{"On", "0"}, EnterCase{"Off", "1"}),
                          CaseName());
 
+// Without animation the name box has the focus from the start; the exam run that follows must
+// still take its very first Enter as Next.
+TEST_F(ExamSetupTest, TheFirstEnterOfTheFirstExamActsAsNextWithoutAnimation) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("2"));
+    drive::click(f.Command2);
+    t.clock.advance(1000);
+    drive::settle();
+    ASSERT_TRUE(t->forms.isLoaded<startExamen>());
+    startExamen& run = t->forms.get<startExamen>();
+    ASSERT_EQ(QApplication::activeWindow(), &run);
+    drive::type(run, QStringLiteral("1"));
+    drive::key(run, Qt::Key_Tab);
+    drive::type(run, QStringLiteral("2"));
+    drive::key(run, Qt::Key_Tab);
+    drive::type(run, QStringLiteral("3"));
+    drive::key(run, Qt::Key_Return);
+    EXPECT_EQ(t->module1.AnswerCount, 3);
+    EXPECT_EQ(run.Label9.caption(), QStringLiteral("2/2"));
+}
+
 TEST_F(ExamSetupTest, ARefusedLevelByEnterKeepsTheFocusInTheBox) {
     Form4& f = openStill();
     enterLevel(f, QStringLiteral("x"));

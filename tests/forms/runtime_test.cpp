@@ -473,7 +473,8 @@ class KeyForm : public Form {
 class ButtonsOnlyForm : public Form {
   public:
     explicit ButtonsOnlyForm(App& app)
-        : Form(app, 4500, 3000), first(this, QStringLiteral("One"), {300, 300, 900, 450}),
+        : Form(app, 4500, 3000),
+          first(this, QStringLiteral("One"), {300, 300, 900, 450}),
           second(this, QStringLiteral("Two"), {300, 1200, 900, 450}) {
         first.onClick = [this] { ++firstClicks; };
         second.onClick = [this] { ++secondClicks; };

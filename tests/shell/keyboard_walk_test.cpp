@@ -153,8 +153,7 @@ const ScreenCase kScreens[] = {
     {"About", 6, Qt::Key_Space, screenOf<frmAbout>(), orderOf(aboutOrder), QString()},
 };
 
-class ScreenWalkTest : public KeyboardWalkTest,
-                       public ::testing::WithParamInterface<ScreenCase> {};
+class ScreenWalkTest : public KeyboardWalkTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenWalkTest, OpensByKeyTabsInOrderAndEscapesBackToTheMenu) {
     const ScreenCase& c = GetParam();
@@ -269,8 +268,7 @@ struct ButtonCase {
     std::function<void(TestApp&, const QPointer<Form>&)> check;
 };
 
-class ButtonPressTest : public KeyboardWalkTest,
-                        public ::testing::WithParamInterface<ButtonCase> {
+class ButtonPressTest : public KeyboardWalkTest, public ::testing::WithParamInterface<ButtonCase> {
   public:
     Form& openVia(int menuButton, Qt::Key key, const std::function<Form&(App&)>& screen) {
         storeDontAsk(t.registryFile());
@@ -288,7 +286,7 @@ class ButtonPressTest : public KeyboardWalkTest,
     Form& examRun() {
         Form4& setup = static_cast<Form4&>(
             openFromExamMenu([](frmExamen& e) -> QWidget& { return e.Label3; }, screenOf<Form4>()));
-        t.clock.advance(6000);  // the typed question, then the name box
+        t.clock.advance(6000);              // the typed question, then the name box
         drive::key(setup, Qt::Key_Return);  // the name
         drive::key(setup, Qt::Key_Return);  // the level
         t.clock.advance(1000);
@@ -437,8 +435,7 @@ std::vector<ButtonCase> buttonCases() {
          buttonOf<Options>([](Options& s) -> QWidget& { return s.Label5; }), nullptr,
          menuShownAndThisGone},
         {"ExamMenuExamByEnter", "ExamMenuExamBySpace", examMenu,
-         buttonOf<frmExamen>([](frmExamen& s) -> QWidget& { return s.Label3; }), nullptr,
-         toSetup},
+         buttonOf<frmExamen>([](frmExamen& s) -> QWidget& { return s.Label3; }), nullptr, toSetup},
         {"ExamMenuResultsByEnter", "ExamMenuResultsBySpace", examMenu,
          buttonOf<frmExamen>([](frmExamen& s) -> QWidget& { return s.Label4; }), nullptr,
          toResults},
@@ -451,8 +448,8 @@ std::vector<ButtonCase> buttonCases() {
         {"SetupBackByEnter", "SetupBackBySpace", setup,
          buttonOf<Form4>([](Form4& s) -> QWidget& { return s.Label6; }), nullptr, toExamMenu},
         {"RunNextByEnter", "RunNextBySpace", run,
-         buttonOf<startExamen>([](startExamen& s) -> QWidget& { return s.Label11; }),
-         typeAnswers, nextTask},
+         buttonOf<startExamen>([](startExamen& s) -> QWidget& { return s.Label11; }), typeAnswers,
+         nextTask},
         {"RunStopExamByEnter", "RunStopExamBySpace", run,
          buttonOf<startExamen>([](startExamen& s) -> QWidget& { return s.Label10; }), askExit,
          stays},
@@ -465,15 +462,14 @@ std::vector<ButtonCase> buttonCases() {
     };
     std::vector<ButtonCase> cases;
     for (const Spec& spec : specs) {
-        cases.push_back({spec.byEnter, spec.open, spec.button, Qt::Key_Return, spec.before,
-                         spec.check});
-        cases.push_back({spec.bySpace, spec.open, spec.button, Qt::Key_Space, spec.before,
-                         spec.check});
+        cases.push_back(
+            {spec.byEnter, spec.open, spec.button, Qt::Key_Return, spec.before, spec.check});
+        cases.push_back(
+            {spec.bySpace, spec.open, spec.button, Qt::Key_Space, spec.before, spec.check});
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ButtonPressTest, ::testing::ValuesIn(buttonCases()),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Screens, ButtonPressTest, ::testing::ValuesIn(buttonCases()), CaseName());
 
 }  // namespace
