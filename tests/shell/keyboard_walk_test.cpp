@@ -208,9 +208,10 @@ TEST_P(ChooserKeyTest, ChoosesTheFigureAndOpensTheTests) {
     openFromMenu(0, Qt::Key_Space);
     frmNumber& chooser = t->forms.get<frmNumber>();
     ASSERT_TRUE(chooser.isVisible());
+    const QPointer<Form> alive(&chooser);  // a chooser that chose is unloaded
     GetParam().choose(chooser);
     drive::settle();
-    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     EXPECT_TRUE(t->forms.get<Form1>().isVisible());
     EXPECT_EQ(t->module1.CurrentFigure, GetParam().figure);
 }
@@ -251,11 +252,12 @@ TEST_F(KeyboardWalkTest, TheChooserTabsRoundItsDiscsAndEscapesToTheMenu) {
     discs.push_back(&chooser.Image10);
     EXPECT_EQ(tabRound(chooser, discs.size()), discs);
 
+    const QPointer<Form> alive(&chooser);
     drive::key(chooser, Qt::Key_Escape);
     drive::settle();
-    EXPECT_FALSE(chooser.isVisible());
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     EXPECT_TRUE(menu().isVisible());
-    EXPECT_FALSE(t->forms.get<Form1>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<Form1>());
 }
 
 // One button of a screen, reached by Tab and pressed by a key.
