@@ -413,7 +413,7 @@ std::vector<ButtonCase> buttonCases() {
         return exam;
     };
     // Each button with the names of its two cases, by Enter and by Space.
-    struct Spec {
+    struct Entry {
         const char* byEnter;
         const char* bySpace;
         std::function<Form&(KeyboardWalkTest&, TestApp&)> open;
@@ -421,7 +421,7 @@ std::vector<ButtonCase> buttonCases() {
         std::function<void(TestApp&)> before;
         std::function<void(TestApp&, const QPointer<Form>&)> check;
     };
-    const Spec specs[] = {
+    const Entry entries[] = {
         {"TestsCheckByEnter", "TestsCheckBySpace", tests,
          buttonOf<Form1>([](Form1& s) -> QWidget& { return s.Label11; }), nullptr, checked},
         {"TestsMenuByEnter", "TestsMenuBySpace", tests,
@@ -463,11 +463,11 @@ std::vector<ButtonCase> buttonCases() {
          menuShownAndThisGone},
     };
     std::vector<ButtonCase> cases;
-    for (const Spec& spec : specs) {
+    for (const Entry& entry : entries) {
         cases.push_back(
-            {spec.byEnter, spec.open, spec.button, Qt::Key_Return, spec.before, spec.check});
+            {entry.byEnter, entry.open, entry.button, Qt::Key_Return, entry.before, entry.check});
         cases.push_back(
-            {spec.bySpace, spec.open, spec.button, Qt::Key_Space, spec.before, spec.check});
+            {entry.bySpace, entry.open, entry.button, Qt::Key_Space, entry.before, entry.check});
     }
     return cases;
 }
