@@ -37,6 +37,7 @@ frmExamen::frmExamen(App& app)
     // A press beside the word goes straight back; a click on the word asks first.
     buttons_.add(
         Shape1, kLightGreen, [this] { backToMenu(); }, kOrange);
+    setKeyboardButtons({&Label3, &Label4, &Label2});
     connectHandlers();
 }
 

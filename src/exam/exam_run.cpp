@@ -102,6 +102,7 @@ startExamen::startExamen(App& app)
         shape8, kLightGreen, [this] { Label11_Click(); }, kButtonHover);
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
+    setKeyboardButtons({&Label11, &Label10, &Label15});
     connectHandlers();
 }
 

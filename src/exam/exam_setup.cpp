@@ -8,6 +8,7 @@
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
 #include "forms/resources.h"
+#include "forms/virtual_keys.h"
 #include "platform/number_text.h"
 #include "settings/options_screen.h"
 #include "shell/main_menu.h"
@@ -90,6 +91,10 @@ Form4::Form4(App& app)
     nameUncaptionedControls();
     // A press in the Back area closes the screen even while the area is hidden.
     buttons_.add(Shape3, kLightPink, [this] { unload(); });
+    setKeyboardButtons({&Label6});
+    // Enter in a box does what its tick does; the arrows beside the level step by Up and Down.
+    setKeyPreview(true);
+    Text2.stepWith(HScroll1);
     connectHandlers();
 }
 
@@ -175,6 +180,7 @@ void Form4::Timer1_Timer() {
         Text1.setVisible(true);
         Command1.setVisible(true);
         Timer1.setEnabled(false);
+        Text1.setFocusTo();  // as without animation, where the name box is first to show
         return;
     }
     ++TypingPos;
@@ -234,6 +240,20 @@ void Form4::Timer3_Timer() {
 void Form4::Label6_Click() {
     app_.forms.get<frmExamen>().show();
     unload();
+}
+
+void Form4::Form_KeyDown(int& keyCode, int) {
+    if (keyCode != kKeyReturn) {
+        return;
+    }
+    if (Text1.hasFocus()) {
+        keyCode = 0;
+        Command1_Click();
+        Text2.setFocusTo();
+    } else if (Text2.hasFocus()) {
+        keyCode = 0;
+        Command2_Click();
+    }
 }
 
 void Form4::Form_MouseDown(int, int, float x, float y) {

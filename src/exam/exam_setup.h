@@ -30,6 +30,7 @@ class Form4 : public Form {
 
   protected:
     void Form_Load() override;
+    void Form_KeyDown(int& keyCode, int shift) override;
     void Form_MouseDown(int button, int shift, float x, float y) override;
     void Form_MouseMove(int button, int shift, float x, float y) override;
     void Form_QueryUnload(bool& cancel) override;

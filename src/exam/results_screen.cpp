@@ -39,6 +39,7 @@ frmResults::frmResults(App& app)
     buildColumn(dates_, 4875, 1380);
     styleControls();
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
+    setKeyboardButtons({&Label2});
     connectHandlers();
 }
 

@@ -51,6 +51,33 @@ void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::Co
 
 }  // namespace
 
+bool isPressKey(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event.key();
+    return plain && !event.isAutoRepeat() &&
+           (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+}
+
+bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
+    switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            return wasFromKeyboard;
+        default:
+            return false;
+    }
+}
+
+void drawFocusRing(QWidget& widget) {
+    QPainter painter(&widget);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(widget.rect().adjusted(0, 0, -1, -1));
+}
+
 Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
     : Control<QLabel>(parent, rect) {
     setText(caption);
@@ -93,6 +120,9 @@ void Label::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.setPen(QPen(Qt::black, 1));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    if (showsFocusRing()) {
+        drawFocusRing(*this);
     }
 }
 
@@ -180,6 +210,9 @@ void Image::paintEvent(QPaintEvent*) {
         QPainter painter(this);
         drawPicture(painter, picture_);
     }
+    if (showsFocusRing()) {
+        drawFocusRing(*this);
+    }
 }
 
 TextBox::TextBox(QWidget* parent, const QString& text, const TwipsRect& rect)
@@ -198,6 +231,21 @@ void TextBox::setForeColor(const QColor& color) {
 
 void TextBox::setBackColor(const QColor& color) {
     setRole(*this, QPalette::Base, color);
+}
+
+void TextBox::stepWith(HScrollBar& bar) {
+    spin_ = &bar;
+    bar.setFocusPolicy(Qt::ClickFocus);
+}
+
+bool TextBox::controlKey(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (spin_ == nullptr || !plain || (event.key() != Qt::Key_Up && event.key() != Qt::Key_Down)) {
+        return false;
+    }
+    spin_->triggerAction(event.key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepAdd
+                                                   : QAbstractSlider::SliderSingleStepSub);
+    return true;
 }
 
 CheckBox::CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rect)
@@ -268,6 +316,8 @@ HScrollBar::HScrollBar(QWidget* parent, int min, int max, int value, const Twips
     setSingleStep(1);
     setPageStep(1);
     setFocusPolicy(Qt::StrongFocus);
+    // Right and Up raise the value as the right arrow does; a scroll bar of Qt's inverts them.
+    setInvertedControls(false);
     connect(this, &QScrollBar::valueChanged, [this] {
         if (onChange) {
             form().runtime().dispatch(onChange);

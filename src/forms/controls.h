@@ -37,6 +37,14 @@ QFont kitFont(const QString& family, double points, bool bold = false, bool ital
 
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
 
+// Enter or Space without Ctrl, Alt or Shift, not repeated by holding the key.
+bool isPressKey(const QKeyEvent& event);
+// Whether a focus change leaves the focus one the keyboard moved: Tab and Shift+Tab do; the
+// window going and coming back keeps what was; anything else (the mouse, code) does not.
+bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard);
+// The ring of a label button that has the focus from the keyboard.
+void drawFocusRing(QWidget& widget);
+
 // What a screen reader's "Press" runs on a control; empty when the control is no button to it.
 class AccessiblePress {
   public:
@@ -160,29 +168,84 @@ class Control : public Base, public AccessiblePress {
         event->accept();
     }
     void focusInEvent(QFocusEvent* event) override {
+        keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusInEvent(event);
         if (form().focusArrives(this, event->reason()) && onGotFocus) {
             form().runtime().dispatch(onGotFocus);
         }
     }
     void focusOutEvent(QFocusEvent* event) override {
+        keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusOutEvent(event);
         if (event->reason() != Qt::ActiveWindowFocusReason && onLostFocus) {
             form().runtime().dispatch(onLostFocus);
         }
     }
-    // A key stays with the control: the window sees it only through key preview, never a
-    // second time because the control passed it on.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (!form().previewKeyDown(event)) {
-            Base::keyPressEvent(event);
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            form().tabKey(static_cast<const QKeyEvent&>(*event))) {
+            return true;
         }
-        event->accept();
+        return Base::event(event);
     }
+    // A key stays with the control: the window sees it only through key preview, never a
+    // second time because the control passed it on. A label button that holds the focus takes
+    // Enter and Space first, as a focused button does; its other keys go to the window.
+    void keyPressEvent(QKeyEvent* event) override {
+        event->accept();
+        if (pressByKey(*event) || form().previewKeyDown(event) || controlKey(*event)) {
+            return;
+        }
+        if constexpr (kIsLabelButton) {
+            form().keyPastLabel(event);
+        } else if (event->key() == Qt::Key_Escape) {
+            form().closeOnEscape(*event);
+        } else {
+            Base::keyPressEvent(event);
+            event->accept();
+        }
+    }
+    // Keys a kind of control uses before its base sees them; true when used.
+    virtual bool controlKey(const QKeyEvent&) { return false; }
+
+    // A ring shows only while the focus is here because of Tab or Shift+Tab, so a mouse user
+    // never sees one.
+    bool showsFocusRing() const { return keyboardFocus_ && this->hasFocus(); }
 
   private:
+    static constexpr bool kIsLabelButton =
+        std::is_base_of_v<QLabel, Base> || std::is_same_v<QWidget, Base>;
+
+    bool pressByKey(const QKeyEvent& event) {
+        if constexpr (kIsLabelButton) {
+            if (isPressKey(event)) {
+                if (const std::function<void()> press = keyPress()) {
+                    form().runtime().dispatch(press);
+                }
+                return true;
+            }
+        }
+        (void)event;
+        return false;
+    }
+    // As a click on the caption; a picture is pressed at its middle with the left button.
+    std::function<void()> keyPress() const {
+        if constexpr (std::is_base_of_v<QLabel, Base>) {
+            return onClick;
+        } else {
+            if (!onMouseDown) {
+                return {};
+            }
+            return [this] {
+                onMouseDown(1, 0, static_cast<float>(rect_.width) / 2,
+                            static_cast<float>(rect_.height) / 2);
+            };
+        }
+    }
+
     TwipsRect rect_;
     bool pressedHere_ = false;
+    bool keyboardFocus_ = false;
 };
 
 class Label : public Control<QLabel> {
@@ -264,6 +327,8 @@ class Image : public Control<QWidget> {
     QPixmap picture_;
 };
 
+class HScrollBar;
+
 class TextBox : public Control<QLineEdit> {
   public:
     TextBox(QWidget* parent, const QString& text, const TwipsRect& rect);
@@ -272,6 +337,15 @@ class TextBox : public Control<QLineEdit> {
     void setLocked(bool locked) { setReadOnly(locked); }
     void setForeColor(const QColor& color);
     void setBackColor(const QColor& color);
+    // Up and Down step the bar as its arrows do. The bar then takes the focus only from a
+    // click, to hand it on to this box, and Tab passes it by.
+    void stepWith(HScrollBar& bar);
+
+  protected:
+    bool controlKey(const QKeyEvent& event) override;
+
+  private:
+    HScrollBar* spin_ = nullptr;
 };
 
 class CheckBox : public Control<QCheckBox> {

@@ -269,6 +269,91 @@ bool Form::previewKeyDown(QKeyEvent* event) {
 void Form::keyPressEvent(QKeyEvent* event) {
     int keyCode = virtualKeyCode(*event);
     runtime_.dispatch([&] { Form_KeyDown(keyCode, shiftCode(event->modifiers())); });
+    if (keyCode != 0) {
+        closeOnEscape(*event);
+    }
+}
+
+// A label button has no keys of its own: what it does not press with reaches the window as if
+// nothing had the focus, but never a second time after key preview showed it.
+void Form::keyPastLabel(QKeyEvent* event) {
+    if (keyPreview_) {
+        closeOnEscape(*event);
+    } else {
+        keyPressEvent(event);
+    }
+}
+
+// Escape does what the close box does, question and all.
+void Form::closeOnEscape(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event.key() == Qt::Key_Escape && plain && !event.isAutoRepeat()) {
+        close();
+    }
+}
+
+void Form::setKeyboardButtons(const std::vector<QWidget*>& buttons) {
+    keyboardButtons_.assign(buttons.begin(), buttons.end());
+}
+
+// The screen's own controls in their tab order, then its label buttons: whatever shows and
+// is enabled.
+std::vector<QWidget*> Form::keyboardStops() const {
+    std::vector<QWidget*> stops;
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this) &&
+            widget->isEnabled() && widget->window() == this) {
+            stops.push_back(widget);
+        }
+    }
+    for (const QPointer<QWidget>& button : keyboardButtons_) {
+        if (button && button->isVisibleTo(this) && button->isEnabled()) {
+            stops.push_back(button);
+        }
+    }
+    return stops;
+}
+
+// Focus that leaves a control being hidden moves as Qt moves it, among the screen's own
+// controls, so no ring appears without a key; Tab and Shift+Tab reach the label buttons too.
+bool Form::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    const bool leavingHidden = current != nullptr && current != this && !current->isVisible();
+    if (keyboardButtons_.empty() || leavingHidden) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    return walkFocus(next);
+}
+
+// A focused control sends its Tab here first: it may itself be hidden by now, as the exam
+// run's answer boxes are under the mark.
+bool Form::tabKey(const QKeyEvent& event) {
+    const bool plain = (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+    if (!plain || !tab || keyboardButtons_.empty()) {
+        return false;
+    }
+    const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
+    return walkFocus(!back);
+}
+
+bool Form::walkFocus(bool next) {
+    const std::vector<QWidget*> stops = keyboardStops();
+    if (stops.empty()) {
+        return false;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    const auto found = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    std::ptrdiff_t at = 0;
+    if (found == stops.end()) {
+        at = next ? 0 : count - 1;
+    } else {
+        at = (std::distance(stops.begin(), found) + (next ? 1 : count - 1)) % count;
+    }
+    stops.at(static_cast<std::size_t>(at))
+        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 // Focus that comes back to the control that had it, because its window was activated again,

@@ -60,9 +60,15 @@ class Form : public QWidget {
     Pointer mousePointer() const { return pointer_; }
     void setMousePointer(Pointer pointer);
     void setKeyPreview(bool on) { keyPreview_ = on; }
+    // Label buttons the keyboard reaches after the screen's own controls, in this order: Tab
+    // and Shift+Tab move through both, and a focused one answers Enter and Space as a click.
+    void setKeyboardButtons(const std::vector<QWidget*>& buttons);
 
     // Kit controls report here; see the routing rules in the .cpp.
     bool previewKeyDown(QKeyEvent* event);
+    bool tabKey(const QKeyEvent& event);
+    void keyPastLabel(QKeyEvent* event);
+    void closeOnEscape(const QKeyEvent& event);
     bool focusArrives(QWidget* control, Qt::FocusReason reason);
     void addTimer(Timer* timer);
     void removeTimer(Timer* timer);
@@ -88,11 +94,14 @@ class Form : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void placeOnFirstShow();
     bool hasFocusableControl() const;
+    std::vector<QWidget*> keyboardStops() const;
+    bool walkFocus(bool next);
     void armTimers();
     void disarmTimers();
 
@@ -108,5 +117,6 @@ class Form : public QWidget {
     int leftTwips_ = 0;
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;
+    std::vector<QPointer<QWidget>> keyboardButtons_;
     std::vector<Timer*> timers_;
 };

@@ -4,12 +4,11 @@
 
 namespace {
 
-constexpr int kKeypadZero = 96;
 constexpr int kKeyF1 = 112;
 
 int keypadCode(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        return kKeypadZero + (key - Qt::Key_0);
+        return kKeyNumpad0 + (key - Qt::Key_0);
     }
     switch (key) {
         case Qt::Key_Asterisk:

@@ -85,6 +85,7 @@ Form2::Form2(App& app)
     styleControls();
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Shape8, kCyan, [this] { Label11_Click(); });
+    setKeyboardButtons({&Label11, &Label10});
     connectHandlers();
 }
 

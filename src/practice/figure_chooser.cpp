@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "forms/resources.h"
+#include "forms/virtual_keys.h"
 #include "practice/disc_hit_test.h"
 #include "practice/start_practice.h"
 #include "shell/main_menu.h"
@@ -23,6 +24,16 @@ constexpr std::array<TwipsRect, 8> kDiscPlaces{{
     {2535, 3510, 630, 630},
 }};
 
+// The figure a digit key stands for, on the main keys or the keypad; 0 for any other key.
+int figureOfKey(int keyCode) {
+    for (const int zero : {int{'0'}, kKeyNumpad0}) {
+        if (keyCode >= zero + kFirstFigure && keyCode <= zero + kLastFigure) {
+            return keyCode - zero;
+        }
+    }
+    return 0;
+}
+
 std::size_t slotOf(int index) {
     return static_cast<std::size_t>(index - kFirstFigure);
 }
@@ -40,6 +51,14 @@ frmNumber::frmNumber(App& app)
     Image10.setPicture(assetPicture(QStringLiteral("disc_all.png")));
     Image10.setAccessibleName(QStringLiteral("All table"));
     buildDiscs();
+    std::vector<QWidget*> discs;
+    for (int figure = kFirstFigure; figure <= kLastFigure; ++figure) {
+        discs.push_back(&Image1(figure));
+    }
+    discs.push_back(&Image10);
+    setKeyboardButtons(discs);
+    // The digits 2 to 9 choose their disc and A the whole table.
+    setKeyPreview(true);
     connectHandlers();
 }
 
@@ -81,6 +100,21 @@ void frmNumber::Form_Load() {
     smallRadius_ = Image1(kFirstFigure).widthTwips() / 2;
     bigRadius_ = Image10.widthTwips() / 2;
     FigureChosen = false;
+}
+
+void frmNumber::Form_KeyDown(int& keyCode, int shift) {
+    constexpr int kShiftOnly = 1;
+    if ((shift & ~kShiftOnly) != 0) {
+        return;  // Ctrl and Alt combinations are not choices
+    }
+    const int figure = figureOfKey(keyCode);
+    if (keyCode == 'A') {
+        keyCode = 0;
+        choose(0);
+    } else if (figure != 0) {
+        keyCode = 0;
+        choose(static_cast<std::uint8_t>(figure));
+    }
 }
 
 void frmNumber::Form_MouseMove(int, int, float, float) {

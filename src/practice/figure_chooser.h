@@ -20,6 +20,7 @@ class frmNumber : public Form {
 
   protected:
     void Form_Load() override;
+    void Form_KeyDown(int& keyCode, int shift) override;
     void Form_MouseMove(int button, int shift, float x, float y) override;
     void Form_QueryUnload(bool& cancel) override;
 

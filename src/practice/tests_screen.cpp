@@ -97,6 +97,7 @@ Form1::Form1(App& app)
     setTabOrder();
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Command1, kCyan, [this] { CheckOrNext(); });
+    setKeyboardButtons({&Label11, &Label10});
     connectHandlers();
 }
 

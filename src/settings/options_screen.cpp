@@ -87,6 +87,7 @@ Options::Options(App& app)
     setTabOrder();
     buttons_.add(Shape4, kLightGreen, [this] { Label2_Click(); });
     buttons_.add(Shape1, kLightGreen, [this] { Label5_Click(); });
+    setKeyboardButtons({&Label2, &Label5});
     connectHandlers();
 }
 
@@ -110,7 +111,12 @@ void Options::styleControls() {
     styleCaption(Label5);
 }
 
+// Tab passes the arrows by: each would only hand the focus back to its box, a trap for the
+// keyboard. Up and Down in a box step its arrows instead.
 void Options::setTabOrder() {
+    Text3.stepWith(HScroll1);
+    Text1.stepWith(HScroll2);
+    Text2.stepWith(HScroll3);
     const std::vector<QWidget*> order{&Text3,  &HScroll1, &Option1, &Option2,  &HScroll2,
                                       &Check1, &Check2,   &Text1,   &HScroll3, &Text2};
     for (std::size_t i = 1; i < order.size(); ++i) {

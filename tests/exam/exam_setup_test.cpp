@@ -321,6 +321,90 @@ INSTANTIATE_TEST_SUITE_P(Keys, ExamSetupTickKeyTest,
                                            TickKeyCase{"Enter", Qt::Key_Enter}),
                          CaseName());
 
+struct EnterCase {
+    const char* name;
+    const char* animationOff;
+};
+
+class ExamSetupEnterTest : public ExamSetupTest, public ::testing::WithParamInterface<EnterCase> {};
+
+// Enter in the name box does what the name's tick does and moves on to the level; Enter in the
+// level box does what the level's tick does.
+TEST_P(ExamSetupEnterTest, EnterInABoxDoesWhatItsTickDoes) {
+    Form4& f = open({{"Animat_OFF", GetParam().animationOff}});
+    t.clock.advance(3000);
+    drive::settle();
+    ASSERT_EQ(QApplication::focusWidget(), &f.Text1) << "the name box appears with the focus";
+    f.Text1.selectAll();
+    drive::type(f, QStringLiteral("Ann"));
+    drive::key(f, Qt::Key_Return);
+    EXPECT_EQ(layout(f), "11111111");
+    ASSERT_EQ(QApplication::focusWidget(), &f.Text2);
+    EXPECT_FALSE(shown(f.Label7));
+
+    f.Text2.selectAll();
+    drive::type(f, QStringLiteral("4"));
+    drive::key(f, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(shown(f.Label7));
+    EXPECT_EQ(t->module1.ExamLevel, 4);
+    EXPECT_EQ(t->module1.PupilName, "Ann");
+    EXPECT_EQ(f.Text2.text(), QStringLiteral("4")) << "Enter is not typed into the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Animation, ExamSetupEnterTest,
+                         ::testing::Values(EnterCase{"On", "0"}, EnterCase{"Off", "1"}),
+                         CaseName());
+
+// Without animation the name box has the focus from the start; the exam run that follows must
+// still take its very first Enter as Next.
+TEST_F(ExamSetupTest, TheFirstEnterOfTheFirstExamActsAsNextWithoutAnimation) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("2"));
+    drive::click(f.Command2);
+    t.clock.advance(1000);
+    drive::settle();
+    ASSERT_TRUE(t->forms.isLoaded<startExamen>());
+    startExamen& run = t->forms.get<startExamen>();
+    ASSERT_EQ(QApplication::activeWindow(), &run);
+    drive::type(run, QStringLiteral("1"));
+    drive::key(run, Qt::Key_Tab);
+    drive::type(run, QStringLiteral("2"));
+    drive::key(run, Qt::Key_Tab);
+    drive::type(run, QStringLiteral("3"));
+    drive::key(run, Qt::Key_Return);
+    EXPECT_EQ(t->module1.AnswerCount, 3);
+    EXPECT_EQ(run.Label9.caption(), QStringLiteral("2/2"));
+}
+
+TEST_F(ExamSetupTest, ARefusedLevelByEnterKeepsTheFocusInTheBox) {
+    Form4& f = openStill();
+    enterLevel(f, QStringLiteral("x"));
+    t.dialogs.expect(QStringLiteral("Enter number from 1 to 500"));
+    drive::key(f, Qt::Key_Return);
+    EXPECT_TRUE(t.dialogs.allAnswered());
+    EXPECT_FALSE(shown(f.Label7));
+    EXPECT_EQ(QApplication::focusWidget(), &f.Text2);
+}
+
+// Up and Down step the level as the spin's arrows do; Tab passes the spin by instead of being
+// handed straight back to the box.
+TEST_F(ExamSetupTest, TheLevelBoxStepsByUpAndDownAndTabLeavesIt) {
+    Form4& f = openStill();
+    ASSERT_TRUE(f.Text2.setFocusTo());
+    drive::settle();
+    drive::key(f, Qt::Key_Up);
+    drive::key(f, Qt::Key_Up);
+    drive::key(f, Qt::Key_Down);
+    EXPECT_EQ(f.Text2.text(), QStringLiteral("2"));
+    EXPECT_EQ(f.HScroll1.value(), 2);
+
+    drive::key(f, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &f.Command2);
+    drive::key(f, Qt::Key_Tab, Qt::ShiftModifier);
+    drive::key(f, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &f.Command1);
+}
+
 // Pressed, dragged off and let go beside it, a push button does nothing.
 TEST_F(ExamSetupTest, ATickLetGoBesideItDoesNothing) {
     Form4& f = openStill();

@@ -293,6 +293,22 @@ TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
     EXPECT_EQ(form.clicks, 1);
 }
 
+// The second press of a double-click is input as well: neither the caption nor the window may
+// raise a DblClick, a Click or a MouseDown.
+TEST_F(RuntimeTest, ADoubleClickOnADisabledScreenRaisesNothing) {
+    ProbeForm& form = shown();
+    form.setEnabled(false);
+    drive::doubleClick(form.caption, 300, 150);
+    drive::doubleClick(form, 600, 1050);
+    drive::doubleClick(form.tick);
+    EXPECT_EQ(form.captionDblClicks, 0);
+    EXPECT_EQ(form.formDblClicks, 0);
+    EXPECT_EQ(form.clicks, 0);
+    EXPECT_TRUE(form.downs.empty());
+    EXPECT_TRUE(form.captionDowns.empty());
+    EXPECT_EQ(form.tick.value(), 0);
+}
+
 TEST_F(RuntimeTest, KeyPreviewSeesKeysFirstAndMaySwallowThem) {
     ProbeForm& form = shown();
     form.setKeyPreview(true);
@@ -399,6 +415,294 @@ TEST_F(RuntimeTest, AScreenMayUnloadItselfFromItsOwnHandler) {
     drive::settle();
     EXPECT_EQ(readAfterUnload, QStringLiteral("Caption"));
     EXPECT_FALSE(t->forms.isLoaded<ProbeForm>());
+}
+
+// A screen with its own controls, two label buttons (a caption over its hot area and a named
+// picture) and a spin box, for the keyboard's rules.
+class KeyForm : public Form {
+  public:
+    explicit KeyForm(App& app)
+        : Form(app, 6000, 4500),
+          box(this, QStringLiteral("5"), {300, 300, 1500, 450}),
+          bar(this, 1, 9, 5, {1800, 300, 405, 450}),
+          other(this, QString(), {300, 1200, 1500, 450}),
+          area(this, Shape::Kind::RoundedRectangle, {300, 2400, 1500, 900}),
+          caption(this, QStringLiteral("Go"), {450, 2550, 900, 450}),
+          picture(this, {3000, 2400, 1200, 900}),
+          last(this, QStringLiteral("Last"), {4500, 2550, 900, 450}) {
+        box.stepWith(bar);
+        caption.onClick = [this] { actions.push_back(QStringLiteral("Go")); };
+        last.onClick = [this] { actions.push_back(QStringLiteral("Last")); };
+        picture.setAccessibleName(QStringLiteral("Picture"));
+        picture.onMouseDown = [this](int b, int, float x, float y) {
+            actions.push_back(QStringLiteral("picture %1 at %2,%3").arg(b).arg(x).arg(y));
+        };
+        bar.onGotFocus = [this] { box.setFocusTo(); };
+        setKeyboardButtons({&caption, &picture, &last});
+    }
+
+    TextBox box;
+    HScrollBar bar;
+    TextBox other;
+    Shape area;
+    Label caption;
+    Image picture;
+    Label last;
+
+    std::vector<QString> actions;
+    std::vector<int> keys;
+    int queries = 0;
+    bool swallowKeys = false;
+
+    using Form::setKeyPreview;
+
+  protected:
+    void Form_QueryUnload(bool& cancel) override {
+        ++queries;
+        cancel = true;
+    }
+    void Form_KeyDown(int& keyCode, int) override {
+        keys.push_back(keyCode);
+        if (swallowKeys) {
+            keyCode = 0;
+        }
+    }
+};
+
+// A screen of label buttons only, as the main menu is.
+class ButtonsOnlyForm : public Form {
+  public:
+    explicit ButtonsOnlyForm(App& app)
+        : Form(app, 4500, 3000),
+          first(this, QStringLiteral("One"), {300, 300, 900, 450}),
+          second(this, QStringLiteral("Two"), {300, 1200, 900, 450}) {
+        first.onClick = [this] { ++firstClicks; };
+        second.onClick = [this] { ++secondClicks; };
+        setKeyboardButtons({&first, &second});
+    }
+
+    Label first;
+    Label second;
+    int firstClicks = 0;
+    int secondClicks = 0;
+    std::vector<int> keys;
+
+  protected:
+    void Form_KeyDown(int& keyCode, int) override { keys.push_back(keyCode); }
+};
+
+class KeyboardTest : public ::testing::Test {
+  protected:
+    TestApp t;
+    KeyForm& shown() {
+        KeyForm& form = t->forms.get<KeyForm>();
+        form.show();
+        drive::settle();
+        return form;
+    }
+    static std::vector<QWidget*> tabWalk(KeyForm& form, Qt::KeyboardModifiers modifiers,
+                                         int steps) {
+        std::vector<QWidget*> visited;
+        for (int i = 0; i < steps; ++i) {
+            drive::key(form, Qt::Key_Tab, modifiers);
+            visited.push_back(QApplication::focusWidget());
+        }
+        return visited;
+    }
+};
+
+TEST_F(KeyboardTest, TabReachesTheLabelButtonsAfterTheOwnControlsAndPassesTheSpinsBar) {
+    KeyForm& form = shown();
+    ASSERT_TRUE(form.box.setFocusTo());
+    drive::settle();
+    const std::vector<QWidget*> forward{&form.other, &form.caption, &form.picture, &form.last,
+                                        &form.box};
+    EXPECT_EQ(tabWalk(form, Qt::NoModifier, 5), forward);
+    const std::vector<QWidget*> back{&form.last, &form.picture, &form.caption, &form.other,
+                                     &form.box};
+    EXPECT_EQ(tabWalk(form, Qt::ShiftModifier, 5), back);
+}
+
+TEST_F(KeyboardTest, HiddenAndDisabledButtonsAreLeftOut) {
+    KeyForm& form = shown();
+    form.picture.setVisible(false);
+    form.last.setEnabled(false);
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::settle();
+    const std::vector<QWidget*> forward{&form.caption, &form.box};
+    EXPECT_EQ(tabWalk(form, Qt::NoModifier, 2), forward);
+}
+
+struct PressKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class PressKeyTest : public KeyboardTest, public ::testing::WithParamInterface<PressKeyCase> {};
+
+// Pressed once, as a click on the caption, even when key preview would take the key.
+TEST_P(PressKeyTest, PressesTheFocusedButtonOnce) {
+    KeyForm& form = shown();
+    form.setKeyPreview(true);
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::key(form, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &form.caption);
+    drive::key(form, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(form.actions, std::vector<QString>{QStringLiteral("Go")});
+    EXPECT_TRUE(form.keys.empty()) << "the window saw the key as well";
+
+    drive::key(form, Qt::Key_Tab);
+    drive::key(form, GetParam().key, GetParam().modifiers);
+    ASSERT_EQ(form.actions.size(), 2u);
+    // The middle of the picture, 1200 x 900 twips, with the left button.
+    EXPECT_EQ(form.actions[1], QStringLiteral("picture 1 at 600,450"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PressKeyTest,
+                         ::testing::Values(PressKeyCase{"Return", Qt::Key_Return, Qt::NoModifier},
+                                           PressKeyCase{"KeypadEnter", Qt::Key_Enter,
+                                                        Qt::KeypadModifier},
+                                           PressKeyCase{"Space", Qt::Key_Space, Qt::NoModifier}),
+                         CaseName());
+
+struct PreviewCase {
+    const char* name;
+    bool preview;
+};
+
+class ButtonKeyTest : public KeyboardTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(ButtonKeyTest, OtherKeysOnAButtonReachTheWindowOnce) {
+    KeyForm& form = shown();
+    form.setKeyPreview(GetParam().preview);
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::key(form, Qt::Key_Tab);
+    drive::key(form, Qt::Key_P);
+    drive::key(form, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form.keys, (std::vector<int>{80, 17, 13})) << "P, Ctrl, then Enter";
+    EXPECT_TRUE(form.actions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, ButtonKeyTest,
+                         ::testing::Values(PreviewCase{"WithoutKeyPreview", false},
+                                           PreviewCase{"WithKeyPreview", true}),
+                         CaseName());
+
+TEST_F(KeyboardTest, TheRingShowsOnlyForFocusFromTheKeyboard) {
+    KeyForm& form = shown();
+    const QImage rest = form.caption.grab().toImage();
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::key(form, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &form.caption);
+    EXPECT_NE(form.caption.grab().toImage(), rest) << "no ring after Tab";
+
+    drive::key(form, Qt::Key_Tab);
+    EXPECT_EQ(form.caption.grab().toImage(), rest) << "the ring stayed behind";
+
+    form.caption.setFocus(Qt::OtherFocusReason);  // as a screen's own code moves it
+    EXPECT_EQ(form.caption.grab().toImage(), rest);
+}
+
+TEST_F(KeyboardTest, AMouseUserNeverGivesAButtonTheFocus) {
+    KeyForm& form = shown();
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::settle();
+    const QImage rest = form.caption.grab().toImage();
+    drive::click(form.caption);
+    drive::pressAt(form, 400, 2500);  // the hot area beside the caption
+    EXPECT_EQ(QApplication::focusWidget(), &form.other);
+    EXPECT_EQ(form.caption.grab().toImage(), rest);
+}
+
+// A screen that has only label buttons keeps the keys itself until Tab is pressed.
+TEST_F(KeyboardTest, AScreenOfButtonsOnlyKeepsTheKeysUntilTab) {
+    ButtonsOnlyForm& form = t->forms.get<ButtonsOnlyForm>();
+    form.show();
+    drive::settle();
+    EXPECT_EQ(form.focusWidget(), nullptr);
+    drive::key(form, Qt::Key_Return);
+    EXPECT_EQ(form.firstClicks, 0);
+    EXPECT_EQ(form.keys, std::vector<int>{13});
+
+    drive::key(form, Qt::Key_Tab);
+    drive::key(form, Qt::Key_Tab);
+    drive::key(form, Qt::Key_Space);
+    EXPECT_EQ(form.firstClicks, 0);
+    EXPECT_EQ(form.secondClicks, 1);
+}
+
+TEST_F(KeyboardTest, FocusLeavingAHiddenControlDoesNotLandOnAButton) {
+    KeyForm& form = shown();
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::settle();
+    form.other.setVisible(false);
+    form.box.setVisible(false);
+    EXPECT_NE(QApplication::focusWidget(), &form.caption);
+    EXPECT_NE(QApplication::focusWidget(), &form.last);
+}
+
+struct EscapeCase {
+    const char* name;
+    bool onButton;
+    bool preview;
+};
+
+class EscapeTest : public KeyboardTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeTest, DoesWhatTheCloseBoxDoes) {
+    KeyForm& form = shown();
+    form.setKeyPreview(GetParam().preview);
+    ASSERT_TRUE(form.other.setFocusTo());
+    if (GetParam().onButton) {
+        drive::key(form, Qt::Key_Tab);
+    }
+    drive::key(form, Qt::Key_Escape);
+    EXPECT_EQ(form.queries, 1);
+    EXPECT_TRUE(form.actions.empty());
+
+    form.swallowKeys = true;  // a window that takes Escape for itself keeps it
+    drive::key(form, Qt::Key_Escape);
+    EXPECT_EQ(form.queries, GetParam().preview || GetParam().onButton ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, EscapeTest,
+                         ::testing::Values(EscapeCase{"InABox", false, false},
+                                           EscapeCase{"InABoxWithPreview", false, true},
+                                           EscapeCase{"OnAButton", true, false},
+                                           EscapeCase{"OnAButtonWithPreview", true, true}),
+                         CaseName());
+
+TEST_F(KeyboardTest, UpAndDownInABoxStepItsBarAsItsArrowsDo) {
+    KeyForm& form = shown();
+    std::vector<int> values;
+    form.bar.onChange = [&] { values.push_back(form.bar.value()); };
+    ASSERT_TRUE(form.box.setFocusTo());
+    drive::settle();
+    drive::key(form, Qt::Key_Up);
+    drive::key(form, Qt::Key_Up);
+    drive::key(form, Qt::Key_Down);
+    EXPECT_EQ(values, (std::vector<int>{6, 7, 6}));
+    EXPECT_EQ(QApplication::focusWidget(), &form.box);
+
+    form.bar.setValue(9);
+    values.clear();
+    drive::key(form, Qt::Key_Up);  // the bar keeps to its range
+    EXPECT_TRUE(values.empty());
+}
+
+TEST_F(KeyboardTest, AScrollBarsRightKeyRaisesAsItsRightArrowDoes) {
+    KeyForm& form = shown();
+    form.bar.setFocusPolicy(Qt::StrongFocus);
+    form.bar.onGotFocus = nullptr;
+    form.bar.setFocus(Qt::TabFocusReason);
+    drive::settle();
+    ASSERT_EQ(QApplication::focusWidget(), &form.bar);
+    drive::key(form, Qt::Key_Right);
+    EXPECT_EQ(form.bar.value(), 6);
+    drive::key(form, Qt::Key_Left);
+    drive::key(form, Qt::Key_Left);
+    EXPECT_EQ(form.bar.value(), 4);
 }
 
 }  // namespace

@@ -84,6 +84,23 @@ TEST_F(HintWindowTest, ArrowsStepByOneAndStopAtTwoAndNine) {
     expectColumn(hint, 2);
 }
 
+// The keyboard's arrows on the scroll bar go the way its arrow buttons go.
+TEST_F(HintWindowTest, TheArrowKeysMoveTheFigureAsTheArrowButtonsDo) {
+    frmHint& hint = openHint();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Up}) {
+        hint.HScroll1.setFocus(Qt::TabFocusReason);
+        drive::key(hint, key);
+    }
+    expectColumn(hint, 4);
+    pressArrow(hint, true);
+    expectColumn(hint, 5);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Left}) {
+        hint.HScroll1.setFocus(Qt::TabFocusReason);
+        drive::key(hint, key);
+    }
+    expectColumn(hint, 2);
+}
+
 TEST_F(HintWindowTest, EnterAfterAChangeClosesAndTheNextOpeningShowsTwoAgain) {
     frmHint& hint = openHint();
     hint.HScroll1.setValueChecked(7);

@@ -116,14 +116,71 @@ TEST_F(OptionsTest, ArrowsHandTheFocusToTheirBox) {
     EXPECT_EQ(QApplication::focusWidget(), &options.Text2);
 }
 
-TEST_F(OptionsTest, TabFromTheLearnTimeComesStraightBack) {
+// The arrows only ever hand the focus on, so Tab and Shift+Tab pass them by instead of being
+// handed straight back into the box they left.
+TEST_F(OptionsTest, TabAndShiftTabLeaveTheBoxesInTabOrder) {
     Options& options = shown();
+    drive::click(options.Option2);  // the figure box takes part too
     ASSERT_TRUE(options.Text3.setFocusTo());
     drive::settle();
-    drive::key(options, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), &options.Text3);
+    // Tab enters the option buttons at the chosen one.
+    const std::vector<QWidget*> forward{&options.Option2, &options.Check1, &options.Check2,
+                                        &options.Text1,   &options.Text2,  &options.Label2,
+                                        &options.Label5,  &options.Text3};
+    std::vector<QWidget*> visited;
+    for (std::size_t i = 0; i < forward.size(); ++i) {
+        drive::key(options, Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, forward);
+
+    ASSERT_TRUE(options.Text2.setFocusTo());
+    drive::settle();
+    drive::key(options, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), &options.Text1);
     EXPECT_EQ(options.Text3.text(), QStringLiteral("3"));
+    EXPECT_EQ(options.Text2.text(), QStringLiteral("1"));
 }
+
+struct StepCase {
+    const char* label;
+    TextBox& (*box)(Options&);
+    HScrollBar& (*bar)(Options&);
+    int start;
+};
+
+class OptionsStepTest : public OptionsTest, public ::testing::WithParamInterface<StepCase> {};
+
+// Up and Down do what the right and left arrows do, and the focus stays in the box.
+TEST_P(OptionsStepTest, UpAndDownStepTheBoxAsItsArrowsDo) {
+    const StepCase& c = GetParam();
+    Options& options = shown();
+    drive::click(options.Option2);
+    TextBox& box = c.box(options);
+    ASSERT_TRUE(box.setFocusTo());
+    drive::settle();
+    drive::key(options, Qt::Key_Up);
+    drive::key(options, Qt::Key_Up);
+    EXPECT_EQ(box.text(), QString::number(c.start + 2));
+    EXPECT_EQ(c.bar(options).value(), c.start + 2);
+    drive::key(options, Qt::Key_Down);
+    EXPECT_EQ(box.text(), QString::number(c.start + 1));
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+
+    clickArrow(c.bar(options), Arrow::Right);  // the mouse still steps from there
+    EXPECT_EQ(box.text(), QString::number(c.start + 2));
+    EXPECT_EQ(QApplication::focusWidget(), &box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, OptionsStepTest,
+    ::testing::Values(StepCase{"LearnTime", [](Options& o) -> TextBox& { return o.Text3; },
+                               [](Options& o) -> HScrollBar& { return o.HScroll1; }, 3},
+                      StepCase{"Figure", [](Options& o) -> TextBox& { return o.Text1; },
+                               [](Options& o) -> HScrollBar& { return o.HScroll2; }, 2},
+                      StepCase{"ExamMinimum", [](Options& o) -> TextBox& { return o.Text2; },
+                               [](Options& o) -> HScrollBar& { return o.HScroll3; }, 1}),
+    labelOf<StepCase>);
 
 TEST_F(OptionsTest, TheFigureControlsWorkExactlyWhileACertainFigureIsChosen) {
     Options& options = shown();

@@ -3,6 +3,7 @@
 
 #include "forms/label_buttons.h"
 #include "practice/hint_window.h"
+#include "settings/options_screen.h"
 #include "shell/about_box.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
@@ -79,6 +80,41 @@ TEST_F(AboutBoxTest, MenuKeepsItsLookWhileDisabled) {
     }
     EXPECT_EQ(menu().Label6.palette().color(QPalette::WindowText), subtitle);
     EXPECT_EQ(menu().grab().toImage(), before);
+}
+
+// Only the menu is disabled: Options, open beside it, goes on taking typing and clicks, while
+// the menu takes neither, nor a double-click.
+TEST_F(AboutBoxTest, OptionsBesideTheDisabledMenuStillTakesInput) {
+    Options& options = t->forms.get<Options>();
+    options.show();
+    drive::settle();
+    openAbout();
+    ASSERT_FALSE(menu().isEnabled());
+
+    ASSERT_TRUE(options.Text2.setFocusTo());
+    drive::settle();
+    options.Text2.selectAll();
+    drive::type(options, QStringLiteral("7"));
+    EXPECT_EQ(options.Text2.text(), QStringLiteral("7"));
+    EXPECT_EQ(options.HScroll3.value(), 7);
+    drive::click(options.Option2);
+    EXPECT_TRUE(options.Option2.value());
+    EXPECT_TRUE(options.Text1.isEnabled());
+    drive::key(options, Qt::Key_Up);  // the focus went to the option button
+    drive::click(options.Check1);
+    EXPECT_EQ(options.Check1.value(), 1);
+
+    const std::size_t loaded = t->loadedForms.loaded().size();
+    drive::doubleClick(menu().Label1);
+    drive::doubleClick(menu(), 3650, 3250);  // Tests' hot area beside its word
+    drive::doubleClick(menu().Label10);
+    drive::key(menu(), Qt::Key_Tab);
+    drive::key(menu(), Qt::Key_Space);
+    drive::settle();
+    EXPECT_EQ(t->loadedForms.loaded().size(), loaded) << "the disabled menu opened a screen";
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_EQ(menu().Shape1.fillColor(), kLightGreen);
+    EXPECT_TRUE(options.isVisible());
 }
 
 TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {

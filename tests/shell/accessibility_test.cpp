@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "exam/exam_menu.h"
+#include "exam/exam_run.h"
 #include "practice/figure_chooser.h"
 #include "practice/hint_window.h"
 #include "practice/tests_screen.h"
@@ -188,6 +189,39 @@ TEST_F(TestsScreenAccessibilityTest, TheAnswerBoxesAreNamedAndTheMarksReadAsRigh
     EXPECT_NE(find(screen, QAccessible::Graphic, QStringLiteral("right")), nullptr);
     EXPECT_NE(find(screen.Label8, QAccessible::StaticText, QStringLiteral("wrong, 21")), nullptr);
     EXPECT_NE(find(screen, QAccessible::Button, QStringLiteral("Next")), nullptr);
+}
+
+// A label button out of sight cannot be pressed by a screen reader: the exam run's Menu lies
+// hidden under the tasks until the mark shows.
+TEST(HiddenButtonAccessibilityTest, APressOnAButtonThatIsNotVisibleDoesNothing) {
+    TestApp t;
+    t->module1.ExamLevel = 1;
+    t->module1.PupilName = "Ann";
+    t.random.appendDigits({2, 3, 4, 5, 6, 7});
+    t->forms.get<Form5>().show();
+    t->dispatch([&t] { t->forms.get<Form5>().hide(); });
+    startExamen& run = t->forms.get<startExamen>();
+    run.show();
+    drive::settle();
+    ASSERT_TRUE(run.Label15.isHidden());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&run.Label15);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->actionInterface(), nullptr);
+    menu->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    drive::settle();
+    EXPECT_TRUE(t->forms.isLoaded<startExamen>());
+    EXPECT_TRUE(run.isVisible());
+    EXPECT_FALSE(t->forms.get<Form5>().isVisible());
+
+    // Once the mark shows, the same press leads to the menu.
+    for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
+        box->setText(QStringLiteral("6"));
+    }
+    press(find(run, QAccessible::Button, QStringLiteral("Next")));
+    ASSERT_FALSE(run.Label15.isHidden());
+    press(QAccessible::queryAccessibleInterface(&run.Label15));
+    EXPECT_TRUE(t->forms.get<Form5>().isVisible());
+    EXPECT_FALSE(t->forms.isLoaded<startExamen>());
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The real program worked by the keyboard alone, as a child without a mouse would: Tab and Enter
+# on the main menu's Tests, a figure chosen by its digit, three answers typed, Check by Enter,
+# then Escape and OK on the close question, back to the main menu.
+# Usage: keyboard_only.sh path/to/pelorin
+set -euo pipefail
+
+program=$(realpath "$1")
+check="keyboard only"
+display=${PELORIN_SMOKE_DISPLAY:-:92}
+shot=/tmp/pelorin-keyboard-only-failure.png
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
+start_x_session
+
+(cd "$work/cwd" && exec "${run_env[@]}" "$program") >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# Keys go where the window system has put the keyboard focus, as a person's keys do.
+keys() { x xdotool key --delay 80 "$@"; }
+
+# Waits until the window has the keyboard focus of the window system.
+wait_for_focus() {
+    local id=$1 what=$2
+    for _ in $(seq 50); do
+        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    fail "$what never got the keyboard focus"
+}
+
+wait_for_screen 'Pelorin ' 584x456 "main menu"
+menu=$win
+wait_for_focus "$menu" "the main menu"
+echo "$check: main menu"
+
+keys Tab Return # Tests, the first of the menu's buttons
+wait_for_screen 'Pelorin - Figure' 317x333 "figure chooser after Tab and Enter on Tests"
+wait_for_focus "$win" "the figure chooser"
+echo "$check: figure chooser"
+
+keys 3
+wait_for_screen 'Pelorin - Tests' 294x457 "Tests screen after the figure 3"
+tests=$win
+wait_for_focus "$tests" "the Tests screen"
+wait_until_hidden "$menu" "the main menu, after the figure,"
+echo "$check: Tests screen"
+
+# The first box has the focus; Tab goes on to the next. 1 is never a product of the table.
+keys 1 Tab 1 Tab 1 Return
+for _ in $(seq 30); do
+    [ "$(client_size "$tests")" = 401x457 ] && break
+    sleep 0.1
+done
+no_complaint "after Check by Enter"
+[ "$(client_size "$tests")" = 401x457 ] ||
+    fail "Check by Enter left the screen at $(client_size "$tests"), not wide (401x457)"
+echo "$check: checked by Enter, marks on show"
+
+keys Escape
+question=""
+for _ in $(seq 50); do
+    for id in $(visible 'Pelorin - Tests'); do
+        [ "$id" != "$tests" ] && question=$id
+    done
+    [ -n "$question" ] && break
+    sleep 0.1
+done
+[ -n "$question" ] || fail "Escape did not ask the close question"
+wait_for_focus "$question" "the close question"
+echo "$check: close question"
+
+keys Return # OK, the question's default button
+win=$menu
+for _ in $(seq 50); do
+    x xwininfo -id "$menu" 2>/dev/null | grep -q 'IsViewable' && break
+    sleep 0.1
+done
+x xwininfo -id "$menu" 2>/dev/null | grep -q 'IsViewable' || fail "the main menu did not come back"
+wait_until_hidden "$tests" "the Tests screen, after OK,"
+[ -z "$(visible 'Pelorin - Tests')" ] || fail "the close question or the Tests screen stayed"
+echo "$check: main menu back"
+
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+echo "$check: 1 passed, 0 failed"
