@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
 
 QString lockPathIn(const QString& folder) {
@@ -20,10 +27,70 @@ SingleInstance::SingleInstance(const QString& folder) : lock_(lockPathIn(folder)
     lock_.setStaleLockTime(0);
 }
 
-QString SingleInstance::defaultFolder() {
+#ifdef Q_OS_WIN
+
+QString SingleInstance::defaultFolder(QString* /*problem*/) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
+
+#else
+
+namespace {
+
+// Empty when path is a folder of the user's alone: a folder itself rather than a link to one,
+// the user's own, and nobody else may write to it. Otherwise why not.
+QString whyNotPrivate(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return qt_error_string(errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return QStringLiteral("it is a symbolic link");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return QStringLiteral("it is not a folder");
+    }
+    if (status.st_uid != ::geteuid()) {
+        return QStringLiteral("it belongs to another user");
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return QStringLiteral("other users may write to it");
+    }
+    return {};
+}
+
+bool isFitRuntimeFolder(const QString& path) {
+    return QDir::isAbsolutePath(path) && whyNotPrivate(path).isEmpty();
+}
+
+}  // namespace
+
+QString SingleInstance::defaultFolder(QString* problem) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isFitRuntimeFolder(runtime)) {
+        return runtime;
+    }
+    // Named after the user, so every start of the same user finds it; made by the user alone.
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
+        if (problem != nullptr) {
+            *problem = QStringLiteral("cannot make %1: %2").arg(own, qt_error_string(errno));
+        }
+        return {};
+    }
+    const QString why = whyNotPrivate(own);
+    if (!why.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = QStringLiteral("cannot use %1: %2").arg(own, why);
+        }
+        return {};
+    }
+    return own;
+}
+
+#endif
 
 bool SingleInstance::tryAcquire() {
     if (lock_.isLocked() || lock_.tryLock()) {
@@ -58,8 +125,8 @@ QString SingleInstance::serverName() const {
 #endif
 }
 
-bool SingleInstance::listen(std::function<void()> onKnock) {
-    return isHeld() && listener_.listen(serverName(), std::move(onKnock));
+bool SingleInstance::listen(std::function<void()> onKnock, const KnockRules& rules) {
+    return isHeld() && listener_.listen(serverName(), std::move(onKnock), rules);
 }
 
 bool SingleInstance::knock(int timeoutMs) const {
