@@ -30,6 +30,10 @@ struct CommandLineCase {
     const char* errors;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const CommandLineCase kCommandLineCases[] = {
     {"VersionNamesTheProgramAndItsVersion", {"--version"}, 0, kVersion, ""},
     {"ShortVersion", {"-v"}, 0, kVersion, ""},

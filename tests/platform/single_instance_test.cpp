@@ -488,6 +488,10 @@ void plantSharedNames(const FallbackFolderTest& test) {
     }
 }
 
+void PrintTo(const PlantedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const PlantedCase kPlantedCases[] = {
     {"Nothing", [](const FallbackFolderTest&) {}, nullptr, false},
     {"EverySharedName", plantSharedNames, nullptr, false},
@@ -564,6 +568,10 @@ QByteArray preparedFolder(const FallbackFolderTest& test, mode_t mode) {
     const QString folder = test.inShared(QStringLiteral("session"));
     makeFolder(folder, mode);
     return QFile::encodeName(folder);
+}
+
+void PrintTo(const RuntimeCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 const RuntimeCase kRuntimeCases[] = {
@@ -778,6 +786,10 @@ struct AnswerCase {
 
 class KnockAnswerTest : public SingleInstanceTest,
                         public ::testing::WithParamInterface<AnswerCase> {};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const AnswerCase kAnswerCases[] = {
     {"TheAnswer", kKnockAnswer, true},
