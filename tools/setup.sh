@@ -30,7 +30,9 @@ if [ "$mode" = deb ]; then
     # Debian's hardening flags, as a package built by Debian itself would have them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     build=$(realpath -m "${2:-$root/build-deb}")
-    # Reproducible: every time stamp is the last commit's, and no build path is kept.
+    # Reproducible: every time stamp is the last commit's, no build path is kept, and the
+    # modes cpack gives the package's own parts do not follow the caller's umask.
+    umask 0022
     if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
         SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
             stat -c %Y "$root/packaging/changelog")
