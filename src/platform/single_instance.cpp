@@ -64,6 +64,21 @@ bool isFitRuntimeFolder(const QString& path) {
     return QDir::isAbsolutePath(path) && whyNotPrivate(path).isEmpty();
 }
 
+// The user's own folder in the temp folder, made when missing; named after the user, so that
+// every start of the same user finds it. Empty, with the reason in why, when it is not the
+// user's alone.
+QString ownFolderInTemp(QString& why) {
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
+        const QString reason = qt_error_string(errno);
+        why = QStringLiteral("cannot make %1: %2").arg(own, reason);
+    } else if (const QString unsafe = whyNotPrivate(own); !unsafe.isEmpty()) {
+        why = QStringLiteral("cannot use %1: %2").arg(own, unsafe);
+    }
+    return why.isEmpty() ? own : QString();
+}
+
 }  // namespace
 
 QString SingleInstance::defaultFolder(QString* problem) {
@@ -71,21 +86,10 @@ QString SingleInstance::defaultFolder(QString* problem) {
     if (isFitRuntimeFolder(runtime)) {
         return runtime;
     }
-    // Named after the user, so every start of the same user finds it; made by the user alone.
-    const QString own =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
-        if (problem != nullptr) {
-            *problem = QStringLiteral("cannot make %1: %2").arg(own, qt_error_string(errno));
-        }
-        return {};
-    }
-    const QString why = whyNotPrivate(own);
-    if (!why.isEmpty()) {
-        if (problem != nullptr) {
-            *problem = QStringLiteral("cannot use %1: %2").arg(own, why);
-        }
-        return {};
+    QString why;
+    const QString own = ownFolderInTemp(why);
+    if (problem != nullptr) {
+        *problem = why;
     }
     return own;
 }
