@@ -40,10 +40,12 @@ if [ "$mode" = deb ]; then
     export SOURCE_DATE_EPOCH
     export QT_RCC_SOURCE_DATE_OVERRIDE=$SOURCE_DATE_EPOCH
     no_paths="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
+    # dpkg-buildflags maps the folder it is asked in: the same one wherever this is started.
+    flags() { (cd "$root" && dpkg-buildflags --get "$1"); }
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
         -DPELORIN_TESTS=OFF \
-        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $no_paths" \
-        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+        -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $no_paths" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
     cmake --build "$build" --parallel
     cd "$build"
     exec cpack -G DEB
