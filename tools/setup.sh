@@ -3,7 +3,10 @@
 # packs it.
 #   bash tools/setup.sh run    build a release and start the program
 #   bash tools/setup.sh test   build a release with the tests and run them all
-#   bash tools/setup.sh deb    build the Debian package build-deb/pelorin_<version>_<arch>.deb
+#   bash tools/setup.sh deb [folder]
+#                              build the Debian package build-deb/pelorin_<version>_<arch>.deb
+#                              (or in the build folder given); the same commit gives the same
+#                              package, byte for byte
 #   bash tools/setup.sh build  build a release and stop there
 set -euo pipefail
 
@@ -27,11 +30,23 @@ bash "$root/tools/install_missing.sh" "${packages[@]}"
 if [ "$mode" = deb ]; then
     # Debian's hardening flags, as a package built by Debian itself would have them.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    build="$root/build-deb"
+    build=$(realpath -m "${2:-$root/build-deb}")
+    # Reproducible: every time stamp is the last commit's, no build path is kept, and the
+    # modes cpack gives the package's own parts do not follow the caller's umask.
+    umask 0022
+    if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+        SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null ||
+            stat -c %Y "$root/packaging/changelog")
+    fi
+    export SOURCE_DATE_EPOCH
+    export QT_RCC_SOURCE_DATE_OVERRIDE=$SOURCE_DATE_EPOCH
+    no_paths="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
+    # dpkg-buildflags maps the folder it is asked in: the same one wherever this is started.
+    flags() { (cd "$root" && dpkg-buildflags --get "$1"); }
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
         -DPELORIN_TESTS=OFF \
-        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+        -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS) $no_paths" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
     cmake --build "$build" --parallel
     cd "$build"
     exec cpack -G DEB

@@ -1,6 +1,8 @@
 #include "app/run_program.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <optional>
 
 #include "app/app.h"
 #include "app/command_line.h"
@@ -10,6 +12,32 @@
 #include "platform/single_instance.h"
 #include "shell/main_menu.h"
 
+namespace {
+
+// Takes the lock that makes this start the only one running. False when another copy holds
+// it: that copy is asked to come forward and this start is to end. Without a folder of the
+// user's own for the lock the program still starts, and says why it cannot check.
+bool isOnlyCopy(std::optional<SingleInstance>& instance) {
+    QString problem;
+    const QString folder = SingleInstance::defaultFolder(&problem);
+    if (folder.isEmpty()) {
+        std::fprintf(stderr,
+                     "pelorin: %s; starting without the check for a Pelorin already running.\n",
+                     qPrintable(problem));
+        return true;
+    }
+    instance.emplace(folder);
+    if (instance->tryAcquire()) {
+        return true;
+    }
+    if (!instance->knock()) {
+        std::fputs("pelorin: another Pelorin is running but did not answer.\n", stderr);
+    }
+    return false;
+}
+
+}  // namespace
+
 // Answer the command line, refuse a second instance (asking the first to come forward), build
 // the App, show the main menu, run.
 int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeShow) {
@@ -18,9 +46,8 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
     }
     QApplication application(argc, argv);
     setProgramIdentity();
-    SingleInstance instance;
-    if (!instance.tryAcquire()) {
-        instance.knock();
+    std::optional<SingleInstance> instance;
+    if (!isOnlyCopy(instance)) {
         return 0;
     }
     initResources();
@@ -30,7 +57,9 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
 
     App app(makeSystemServices());
     app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
-    instance.listen([&app] { app.bringForward(); });
+    if (instance) {
+        instance->listen([&app] { app.bringForward(); });
+    }
     app.dispatch([&app, &beforeShow] {
         Form5& menu = app.forms.get<Form5>();
         if (beforeShow) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <cstring>
 #include <map>
 
@@ -44,34 +45,67 @@ Heard judge(const QByteArray& received) {
 struct KnockListener::Channel {
     QLocalServer server;
     std::function<void()> onKnock;
+    KnockRules rules;
+    int callers = 0;
+
+    void welcome(QLocalSocket* socket) {
+        if (callers >= rules.mostCallers) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ++callers;
+        QObject::connect(socket, &QObject::destroyed, &server, [this] { --callers; });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(rules.patienceMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                         [this, socket] { hear(socket); });
+    }
+
+    void hear(QLocalSocket* socket) {
+        const Heard heard = judge(socket->peek(kLineLength + 1));
+        if (heard == Heard::More) {
+            return;
+        }
+        if (heard == Heard::Knock) {
+            socket->read(kLineLength);
+            socket->write(kKnockAnswer, kAnswerLength);
+            socket->flush();
+            socket->disconnectFromServer();
+        } else {
+            socket->abort();
+        }
+        socket->deleteLater();
+        if (heard == Heard::Knock) {
+            onKnock();
+        }
+    }
 };
 
 KnockListener::KnockListener() = default;
 KnockListener::~KnockListener() = default;
 
-bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
+bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
+                           const KnockRules& rules) {
     channel_ = std::make_unique<Channel>();
     channel_->onKnock = std::move(onKnock);
+    channel_->rules = rules;
     Channel* channel = channel_.get();
     QLocalServer::removeServer(name);
     channel->server.setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(&channel->server, &QLocalServer::newConnection, [channel] {
         while (QLocalSocket* socket = channel->server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [channel, socket] {
-                const Heard heard = judge(socket->peek(kLineLength + 1));
-                if (heard == Heard::Stranger) {
-                    socket->abort();
-                } else if (heard == Heard::Knock) {
-                    socket->read(kLineLength);
-                    socket->write(kKnockAnswer, kAnswerLength);
-                    socket->flush();
-                    channel->onKnock();
-                }
-            });
+            channel->welcome(socket);
         }
     });
     return channel->server.listen(name);
+}
+
+int KnockListener::callerCount() const {
+    return channel_ ? channel_->callers : 0;
 }
 
 bool knockAt(const QString& name, int timeoutMs) {
@@ -112,17 +146,18 @@ bool fillAddress(const QString& name, sockaddr_un& address) {
     return true;
 }
 
-bool sameUser(int fd) {
+unsigned peerUser(int fd) {
     ucred peer{};
     socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 ? peer.uid : ~0u;
 }
 
-// One connection being listened to, until it has knocked or shown itself a stranger.
+// One connection being listened to, until it has knocked, shown itself a stranger or run out
+// of time.
 struct Caller {
-    int fd = -1;
     QByteArray received;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> patience;
 };
 
 }  // namespace
@@ -131,11 +166,14 @@ struct KnockListener::Channel {
     int fd = -1;
     QByteArray path;
     std::function<void()> onKnock;
+    KnockRules rules;
+    unsigned user = 0;
     std::unique_ptr<QSocketNotifier> notifier;
     std::map<int, std::unique_ptr<Caller> > callers;
 
     ~Channel() {
         for (auto& [callerFd, caller] : callers) {
+            caller.reset();
             ::close(callerFd);
         }
         if (fd >= 0) {
@@ -144,20 +182,37 @@ struct KnockListener::Channel {
         }
     }
 
+    // Takes every waiting connection off the queue, so that the notifier never fires for one
+    // left there; those beyond the handful and those of other users are hung up on at once.
     void accept() {
-        for (int callerFd;
-             (callerFd = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
-            if (!sameUser(callerFd)) {
+        for (;;) {
+            const int callerFd = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (callerFd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                return;
+            }
+            if (static_cast<int>(callers.size()) >= rules.mostCallers ||
+                peerUser(callerFd) != user) {
                 ::close(callerFd);
                 continue;
             }
-            auto caller = std::make_unique<Caller>();
-            caller->fd = callerFd;
-            caller->notifier = std::make_unique<QSocketNotifier>(callerFd, QSocketNotifier::Read);
-            QObject::connect(caller->notifier.get(), &QSocketNotifier::activated,
-                             [this, callerFd] { hear(callerFd); });
-            callers[callerFd] = std::move(caller);
+            welcome(callerFd);
         }
+    }
+
+    void welcome(int callerFd) {
+        auto caller = std::make_unique<Caller>();
+        caller->notifier = std::make_unique<QSocketNotifier>(callerFd, QSocketNotifier::Read);
+        QObject::connect(caller->notifier.get(), &QSocketNotifier::activated,
+                         [this, callerFd] { hear(callerFd); });
+        caller->patience = std::make_unique<QTimer>();
+        caller->patience->setSingleShot(true);
+        QObject::connect(caller->patience.get(), &QTimer::timeout,
+                         [this, callerFd] { hangUp(callerFd); });
+        caller->patience->start(rules.patienceMs);
+        callers[callerFd] = std::move(caller);
     }
 
     void hear(int callerFd) {
@@ -175,28 +230,39 @@ struct KnockListener::Channel {
         if (heard == Heard::Knock) {
             static_cast<void>(::send(callerFd, kKnockAnswer, kAnswerLength, MSG_NOSIGNAL));
         }
-        // The notifier is the sender of this very call: it goes once the call is over.
-        QSocketNotifier* sender = caller.notifier.release();
-        sender->setEnabled(false);
-        sender->deleteLater();
-        ::close(callerFd);
-        callers.erase(callerFd);
+        hangUp(callerFd);
         if (heard == Heard::Knock) {
             onKnock();
         }
+    }
+
+    // Closes the connection and forgets it. Its notifier or its timer is the sender of the very
+    // call that got here: both go once the call is over.
+    void hangUp(int callerFd) {
+        const auto found = callers.find(callerFd);
+        const std::unique_ptr<Caller> caller = std::move(found->second);
+        callers.erase(found);
+        caller->notifier->setEnabled(false);
+        caller->notifier.release()->deleteLater();
+        caller->patience->stop();
+        caller->patience.release()->deleteLater();
+        ::close(callerFd);
     }
 };
 
 KnockListener::KnockListener() = default;
 KnockListener::~KnockListener() = default;
 
-bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
+bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
+                           const KnockRules& rules) {
     sockaddr_un address{};
     if (!fillAddress(name, address)) {
         return false;
     }
     auto channel = std::make_unique<Channel>();
     channel->onKnock = std::move(onKnock);
+    channel->rules = rules;
+    channel->user = rules.user.value_or(::getuid());
     channel->path = name.toLocal8Bit();
     ::unlink(channel->path.constData());
     channel->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -217,6 +283,10 @@ bool KnockListener::listen(const QString& name, std::function<void()> onKnock) {
                      [live] { live->accept(); });
     channel_ = std::move(channel);
     return true;
+}
+
+int KnockListener::callerCount() const {
+    return channel_ ? static_cast<int>(channel_->callers.size()) : 0;
 }
 
 namespace {

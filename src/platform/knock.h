@@ -6,6 +6,18 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+
+// What the listener puts up with: a handful of callers at once, each with a second to knock;
+// more callers are hung up on at once, a slow one when its time is up. Neither can keep the
+// window from its own work.
+struct KnockRules {
+    int mostCallers = 4;
+    int patienceMs = 1000;
+    // Off Windows, whose knocks are answered: the user running the program when not given.
+    // Callers of any other user are hung up on.
+    std::optional<unsigned> user;
+};
 
 class KnockListener {
   public:
@@ -16,7 +28,10 @@ class KnockListener {
 
     // Listens at name, replacing a socket a crash left there (the caller holds the lock that
     // makes the name its own), and calls onKnock for each knock; false when it cannot listen.
-    bool listen(const QString& name, std::function<void()> onKnock);
+    bool listen(const QString& name, std::function<void()> onKnock, const KnockRules& rules = {});
+
+    // The connections being listened to that have not yet knocked or been hung up on.
+    int callerCount() const;
 
   private:
     struct Channel;

@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
 
 QString lockPathIn(const QString& folder) {
@@ -20,10 +27,74 @@ SingleInstance::SingleInstance(const QString& folder) : lock_(lockPathIn(folder)
     lock_.setStaleLockTime(0);
 }
 
-QString SingleInstance::defaultFolder() {
+#ifdef Q_OS_WIN
+
+QString SingleInstance::defaultFolder(QString* /*problem*/) {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
 }
+
+#else
+
+namespace {
+
+// Empty when path is a folder of the user's alone: a folder itself rather than a link to one,
+// the user's own, and nobody else may write to it. Otherwise why not.
+QString whyNotPrivate(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return qt_error_string(errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return QStringLiteral("it is a symbolic link");
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return QStringLiteral("it is not a folder");
+    }
+    if (status.st_uid != ::geteuid()) {
+        return QStringLiteral("it belongs to another user");
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return QStringLiteral("other users may write to it");
+    }
+    return {};
+}
+
+bool isFitRuntimeFolder(const QString& path) {
+    return QDir::isAbsolutePath(path) && whyNotPrivate(path).isEmpty();
+}
+
+// The user's own folder in the temp folder, made when missing; named after the user, so that
+// every start of the same user finds it. Empty, with the reason in why, when it is not the
+// user's alone.
+QString ownFolderInTemp(QString& why) {
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
+        const QString reason = qt_error_string(errno);
+        why = QStringLiteral("cannot make %1: %2").arg(own, reason);
+    } else if (const QString unsafe = whyNotPrivate(own); !unsafe.isEmpty()) {
+        why = QStringLiteral("cannot use %1: %2").arg(own, unsafe);
+    }
+    return why.isEmpty() ? own : QString();
+}
+
+}  // namespace
+
+QString SingleInstance::defaultFolder(QString* problem) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isFitRuntimeFolder(runtime)) {
+        return runtime;
+    }
+    QString why;
+    const QString own = ownFolderInTemp(why);
+    if (problem != nullptr) {
+        *problem = why;
+    }
+    return own;
+}
+
+#endif
 
 bool SingleInstance::tryAcquire() {
     if (lock_.isLocked() || lock_.tryLock()) {
@@ -58,8 +129,8 @@ QString SingleInstance::serverName() const {
 #endif
 }
 
-bool SingleInstance::listen(std::function<void()> onKnock) {
-    return isHeld() && listener_.listen(serverName(), std::move(onKnock));
+bool SingleInstance::listen(std::function<void()> onKnock, const KnockRules& rules) {
+    return isHeld() && listener_.listen(serverName(), std::move(onKnock), rules);
 }
 
 bool SingleInstance::knock(int timeoutMs) const {

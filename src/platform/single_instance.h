@@ -9,14 +9,17 @@
 
 class SingleInstance {
   public:
-    // The lock lives in `folder`, which is created if missing.
-    explicit SingleInstance(const QString& folder = defaultFolder());
+    // The lock lives in `folder` (defaultFolder() for the program), which is created if
+    // missing.
+    explicit SingleInstance(const QString& folder);
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // The user's runtime folder, or the temp folder where there is none.
-    static QString defaultFolder();
+    // The user's runtime folder; where there is none fit for the lock, a folder of the user's
+    // own in the temp folder, made when missing. Empty, with the reason in *problem, when that
+    // folder is not the user's alone: no folder another user could have put there is used.
+    static QString defaultFolder(QString* problem = nullptr);
 
     // True when this run now holds the lock (or already did); false when another running
     // instance holds it. A lock left behind by a run that has ended is taken over.
@@ -27,7 +30,7 @@ class SingleInstance {
 
     // While this run holds the lock: waits, beside the lock, for a later start to knock, and
     // calls onKnock for each knock. Only the user's own processes can reach it.
-    bool listen(std::function<void()> onKnock);
+    bool listen(std::function<void()> onKnock, const KnockRules& rules = {});
     // For a start that found the lock held: asks the running copy to come forward. False when
     // nobody answered within the time given; a copy that hangs is left alone.
     bool knock(int timeoutMs = 1000) const;

@@ -1,24 +1,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The program's own command line, run without any display: --help and --version answer at once,
-# anything else is refused with a pointer to --help.
-if(NOT TARGET pelorin)
+# The built program itself, started by the screen tests: its command line without any display,
+# and its start-up with a second start knocking.
+if(NOT TARGET pelorin OR NOT TARGET pelorin_screen_tests OR NOT UNIX OR APPLE)
     return()
 endif()
-set(pelorin_no_display "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;QT_QPA_PLATFORM=unset:")
-add_test(NAME CommandLine.VersionNamesTheProgramAndItsVersion COMMAND pelorin --version)
-set_tests_properties(CommandLine.VersionNamesTheProgramAndItsVersion PROPERTIES
-    ENVIRONMENT_MODIFICATION "${pelorin_no_display}"
-    PASS_REGULAR_EXPRESSION "^Pelorin ${PROJECT_VERSION}\n$")
-add_test(NAME CommandLine.HelpListsBothOptions COMMAND pelorin --help)
-set_tests_properties(CommandLine.HelpListsBothOptions PROPERTIES
-    ENVIRONMENT_MODIFICATION "${pelorin_no_display}"
-    PASS_REGULAR_EXPRESSION "multiplication table.*--help.*--version")
-add_test(NAME CommandLine.UnknownOptionIsRefused COMMAND pelorin --level 5)
-set_tests_properties(CommandLine.UnknownOptionIsRefused PROPERTIES
-    ENVIRONMENT_MODIFICATION "${pelorin_no_display}" WILL_FAIL TRUE)
-add_test(NAME CommandLine.UnknownOptionPointsToHelp COMMAND pelorin --level 5)
-set_tests_properties(CommandLine.UnknownOptionPointsToHelp PROPERTIES
-    ENVIRONMENT_MODIFICATION "${pelorin_no_display}" PASS_REGULAR_EXPRESSION "Try 'pelorin --help'")
-add_test(NAME CommandLine.ArgumentIsRefused COMMAND pelorin results.txt)
-set_tests_properties(CommandLine.ArgumentIsRefused PROPERTIES
-    ENVIRONMENT_MODIFICATION "${pelorin_no_display}" WILL_FAIL TRUE)
+target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/start_up_test.cpp
+)
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/start_up_test.cpp
+             APPEND PROPERTY COMPILE_DEFINITIONS
+             PELORIN_PROGRAM="$<TARGET_FILE:pelorin>" PELORIN_VERSION="${PROJECT_VERSION}")
+add_dependencies(pelorin_screen_tests pelorin)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The menu's launcher on a stand-in for the program: which folder Pelorin starts in, made when
-# missing, and what happens when it cannot be used.
+# missing, what happens when it cannot be used, and that the arguments reach the program whole.
 # Usage: launcher_test.sh path/to/pelorin-launcher relative/path/from/its/folder/to/bindir
 set -u
 launcher=$1
@@ -22,6 +22,8 @@ for argument in "$@"; do echo "argument: $argument" >>"$REPORT"; done
 PROGRAM
 chmod +x "$bindir/pelorin" "$work/prefix/libexec/pelorin/pelorin-launcher"
 export REPORT="$work/report"
+# Every argument reaches the program as it was given, a blank and all.
+given=$(printf 'argument: --version\nargument: my results.txt')
 
 check() {
     name=$1
@@ -29,13 +31,15 @@ check() {
     shift 2
     rm -f "$REPORT"
     (cd "$work/start" && env -i REPORT="$REPORT" PATH=/usr/bin:/bin "$@" \
-        "$work/prefix/libexec/pelorin/pelorin-launcher" --version) 2>"$work/stderr"
+        "$work/prefix/libexec/pelorin/pelorin-launcher" --version "my results.txt") \
+        2>"$work/stderr"
     if [ "$(head -n 1 "$REPORT" 2>/dev/null)" = "$expected" ] &&
-        [ "$(tail -n 1 "$REPORT")" = "argument: --version" ]; then
+        [ "$(tail -n +2 "$REPORT")" = "$given" ]; then
         passes=$((passes + 1))
     else
         echo "FAILED: $name: started in '$(head -n 1 "$REPORT" 2>/dev/null)'," \
-            "expected '$expected'; stderr: $(cat "$work/stderr")" >&2
+            "expected '$expected'; given: $(tail -n +2 "$REPORT" 2>/dev/null | tr '\n' '|');" \
+            "stderr: $(cat "$work/stderr")" >&2
         failures=$((failures + 1))
     fi
 }

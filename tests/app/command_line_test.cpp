@@ -1,0 +1,78 @@
+#include <QDir>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/running_program.h"
+#include "support/case_name.h"
+
+namespace {
+
+// The usage line names the program as it was started: here by its path in the build folder.
+constexpr char kHelp[] =
+    "Usage: " PELORIN_PROGRAM
+    " [options]\n"
+    "Teaches children the multiplication table: watch examples solve themselves, answer sets "
+    "of three, or sit an exam marked out of 10.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Shows this help and ends.\n"
+    "  -v, --version  Displays version information.\n";
+
+constexpr char kVersion[] = "Pelorin " PELORIN_VERSION "\n";
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<const char*> arguments;
+    int status;
+    const char* output;
+    const char* errors;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const CommandLineCase kCommandLineCases[] = {
+    {"VersionNamesTheProgramAndItsVersion", {"--version"}, 0, kVersion, ""},
+    {"ShortVersion", {"-v"}, 0, kVersion, ""},
+    {"HelpListsBothOptions", {"--help"}, 0, kHelp, ""},
+    {"ShortHelp", {"-h"}, 0, kHelp, ""},
+    {"UnknownOptionIsRefused",
+     {"--level", "5"},
+     1,
+     "",
+     "Unknown option 'level'.\nTry 'pelorin --help'.\n"},
+    {"ArgumentIsRefused",
+     {"results.txt"},
+     1,
+     "",
+     "Pelorin takes no arguments: results.txt\nTry 'pelorin --help'.\n"},
+    {"ArgumentWithABlankIsNamedWhole",
+     {"my results.txt"},
+     1,
+     "",
+     "Pelorin takes no arguments: my results.txt\nTry 'pelorin --help'.\n"},
+};
+
+class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CommandLineTest, ::testing::ValuesIn(kCommandLineCases),
+                         CaseName());
+
+// A terminal without any display, as over ssh: the answer needs none, and a crash is no answer.
+TEST_P(CommandLineTest, AnswersWithoutADisplay) {
+    QStringList arguments;
+    for (const char* argument : GetParam().arguments) {
+        arguments << QString::fromUtf8(argument);
+    }
+    RunningProgram program(withoutDisplay(), QDir::tempPath(), arguments);
+    ASSERT_TRUE(program.finish(30000)) << "still running";
+    EXPECT_FALSE(program.crashed()) << program.errors();
+    EXPECT_EQ(program.status(), GetParam().status);
+    EXPECT_EQ(program.output(), GetParam().output);
+    EXPECT_EQ(program.errors(), GetParam().errors);
+}
+
+}  // namespace

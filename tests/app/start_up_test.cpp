@@ -1,0 +1,132 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/running_program.h"
+#include "support/case_name.h"
+
+namespace {
+
+// A start takes its time on a busy machine or under the sanitizers.
+constexpr int kPatienceMs = 60000;
+
+// The program started as a user starts it, with a home, settings and working folder of its own,
+// on the offscreen platform; where the lock and the socket go is for each test to say.
+class StartUpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        for (const char* name : {"home", "config", "cwd"}) {
+            ASSERT_TRUE(QDir(folder_.path()).mkdir(QLatin1String(name)));
+        }
+        environment_ = withoutDisplay();
+        environment_.insert(QStringLiteral("HOME"), path("home"));
+        environment_.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment_.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    }
+    QString path(const char* name) const { return QDir(folder_.path()).filePath(name); }
+    QProcessEnvironment& environment() { return environment_; }
+
+    // A folder that only this user's processes may use, for the runtime folder.
+    QString privateFolder(const char* name) const {
+        const QString folder = path(name);
+        EXPECT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        return folder;
+    }
+    // A folder shared by every user, as /tmp is.
+    QString sharedFolder(const char* name) const {
+        const QString folder = path(name);
+        EXPECT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        return folder;
+    }
+    static QString usersOwnIn(const QString& temp) {
+        return QDir(temp).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
+    }
+
+    // Starts the program; true once it listens at socket, still running.
+    bool startListening(RunningProgram& program, const QString& socket) {
+        waitUntil([&] { return QFileInfo(socket).exists() || !program.isRunning(); }, kPatienceMs);
+        return program.isRunning() && QFileInfo(socket).exists();
+    }
+
+    // A second start, to its end: it knocks, is answered and ends, quietly, with status 0.
+    void expectAnsweredSecondStart() {
+        RunningProgram second(environment(), path("cwd"));
+        ASSERT_TRUE(second.finish(kPatienceMs)) << "the second start did not end";
+        EXPECT_FALSE(second.crashed());
+        EXPECT_EQ(second.status(), 0);
+        EXPECT_EQ(second.said(), "") << "the second start got no answer";
+        EXPECT_EQ(second.output(), "");
+    }
+
+  private:
+    QTemporaryDir folder_;
+    QProcessEnvironment environment_;
+};
+
+TEST_F(StartUpTest, TheFirstStartListensAndASecondIsAnsweredAndEnds) {
+    const QString runtime = privateFolder("runtime");
+    environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    RunningProgram first(environment(), path("cwd"));
+    ASSERT_TRUE(startListening(first, QDir(runtime).filePath(QStringLiteral("pelorin.socket"))))
+        << first.errors();
+    expectAnsweredSecondStart();
+    EXPECT_TRUE(first.isRunning()) << "the running copy goes on";
+    EXPECT_EQ(first.said(), "");
+}
+
+// No runtime folder, and another user has taken every name in the temp folder that is the same
+// for all: a lock, a socket, and where Qt's own runtime folder would be.
+TEST_F(StartUpTest, NamesTakenInTheSharedTempFolderDoNotStopTheStart) {
+    const QString temp = sharedFolder("tmp");
+    const QString qtRuntime = QStringLiteral("runtime-") + ::getpwuid(::geteuid())->pw_name;
+    for (const QString& name :
+         {QStringLiteral("pelorin.lock"), QStringLiteral("pelorin.socket"), qtRuntime}) {
+        QFile planted(QDir(temp).filePath(name));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(planted.fileName()).constData(), 65534, 65534), 0);
+        }
+    }
+    environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment().insert(QStringLiteral("TMPDIR"), temp);
+    RunningProgram first(environment(), path("cwd"));
+    ASSERT_TRUE(
+        startListening(first, QDir(usersOwnIn(temp)).filePath(QStringLiteral("pelorin.socket"))))
+        << "it ended at once, status " << first.status() << ", " << first.errors();
+    expectAnsweredSecondStart();
+    EXPECT_TRUE(first.isRunning());
+}
+
+// The folder of the user's own is a link another could have put there: the program does not
+// use it, and starts anyway, saying why it cannot keep a second copy away.
+TEST_F(StartUpTest, WithoutAFolderOfItsOwnItSaysSoAndStarts) {
+    const QString temp = sharedFolder("tmp");
+    const QString link = usersOwnIn(temp);
+    ASSERT_EQ(::symlink(QFile::encodeName(privateFolder("elsewhere")).constData(),
+                        QFile::encodeName(link).constData()),
+              0);
+    environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment().insert(QStringLiteral("TMPDIR"), temp);
+    RunningProgram program(environment(), path("cwd"));
+    const std::string message = "pelorin: cannot use " + link.toStdString() +
+                                ": it is a symbolic link; starting without the check for a "
+                                "Pelorin already running.\n";
+    waitUntil(
+        [&] { return program.said().find(message) != std::string::npos || !program.isRunning(); },
+        kPatienceMs);
+    EXPECT_EQ(program.said(), message);
+    EXPECT_TRUE(program.isRunning()) << "status " << program.status();
+    EXPECT_FALSE(QFileInfo::exists(QDir(link).filePath(QStringLiteral("pelorin.lock"))));
+}
+
+}  // namespace
