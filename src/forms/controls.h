@@ -171,6 +171,15 @@ class Control : public Base, public AccessiblePress {
             form().runtime().dispatch(onLostFocus);
         }
     }
+    // A control put out of sight, and none left to take the focus from it, gives it up: nothing
+    // hidden may tell a screen reader that it has the focus.
+    bool event(QEvent* event) override {
+        const bool handled = Base::event(event);
+        if (event->type() == QEvent::HideToParent && this->hasFocus()) {
+            this->clearFocus();
+        }
+        return handled;
+    }
     // A key stays with the control: the window sees it only through key preview, never a
     // second time because the control passed it on.
     void keyPressEvent(QKeyEvent* event) override {

@@ -1,6 +1,9 @@
 // The About box: names the program and keeps the main menu disabled while it is loaded.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWindow>
+
 #include "forms/label_buttons.h"
 #include "practice/hint_window.h"
 #include "shell/about_box.h"
@@ -79,6 +82,24 @@ TEST_F(AboutBoxTest, MenuKeepsItsLookWhileDisabled) {
     }
     EXPECT_EQ(menu().Label6.palette().color(QPalette::WindowText), subtitle);
     EXPECT_EQ(menu().grab().toImage(), before);
+}
+
+// A click on the disabled menu must not let the window manager raise it over the box.
+TEST_F(AboutBoxTest, IsATransientOfTheMenuWithoutBeingModal) {
+    frmAbout& about = openAbout();
+    ASSERT_NE(about.windowHandle(), nullptr);
+    EXPECT_EQ(about.windowHandle()->transientParent(), menu().windowHandle());
+    EXPECT_EQ(about.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AboutBoxTest, ActivatingTheDisabledMenuChangesNothingOnIt) {
+    drive::move(menu(), 3700, 3300);  // inside the Tests area
+    ASSERT_EQ(menu().Shape1.fillColor(), kHoverFill);
+    openAbout();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&menu(), &activation);
+    EXPECT_EQ(menu().Shape1.fillColor(), kHoverFill);
 }
 
 TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {
