@@ -29,9 +29,9 @@ def wait_for(what, find, seconds=15):
     sys.exit(f"screen reader: FAILED: {what}")
 
 
-def showing(title, role):
+def showing(title, *roles):
     for window in top_levels():
-        if (window.name == title and window.getRole() == role
+        if (window.name == title and window.getRole() in roles
                 and window.getState().contains(pyatspi.STATE_SHOWING)):
             return window
     return None
@@ -78,12 +78,14 @@ took = press(exit_button)
 if took > 1.0:
     sys.exit(f"screen reader: FAILED: pressing Exit took {took:.1f} s to return")
 print(f"screen reader: pressing Exit returned after {took:.2f} s")
+# A message box is an alert to a screen reader.
+QUESTION = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 question = wait_for("no close question after pressing Exit",
-                    lambda: showing("Pelorin ", pyatspi.ROLE_DIALOG))
+                    lambda: showing("Pelorin ", *QUESTION))
 cancel = wait_for("no Cancel in the close question", lambda: button(question, "Cancel"))
 press(cancel)
 wait_for("the close question did not close on Cancel",
-         lambda: None if showing("Pelorin ", pyatspi.ROLE_DIALOG) else True)
+         lambda: None if showing("Pelorin ", *QUESTION) else True)
 print("screen reader: the close question came after the press and Cancel answered it")
 
 took = press(wait_for("no button 'Tests' in the main menu", lambda: button(menu, "Tests")))
