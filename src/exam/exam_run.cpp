@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "exam/save_exam_result.h"
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
@@ -108,9 +109,6 @@ startExamen::startExamen(App& app)
 
 // What a screen reader calls the controls that have no caption beside them.
 void startExamen::nameUncaptionedControls() {
-    Text1.setAccessibleName(QStringLiteral("Answer 1"));
-    Text2.setAccessibleName(QStringLiteral("Answer 2"));
-    Text3.setAccessibleName(QStringLiteral("Answer 3"));
     Label8.setAccessibleDescription(QStringLiteral("Pupil"));
     Label9.setAccessibleDescription(QStringLiteral("Task"));
 }
@@ -235,6 +233,7 @@ void startExamen::Label11_Click() {
     Text3.setText(QStringLiteral("??"));
     Text1.setFocusTo();  // a window that cannot take the focus just keeps it where it is
     drawNextTask();
+    announceTask();
 }
 
 void startExamen::Label10_Click() {
@@ -278,12 +277,29 @@ void startExamen::drawFirstTask() {
         }
     } while (Label2.caption() == Label4.caption() || Label2.caption() == Label6.caption() ||
              Label4.caption() == Label6.caption());
+    nameAnswerBoxes();
 }
 
 void startExamen::drawNextTask() {
     for (Label* factor : {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6}) {
         setFactor(*factor, RandomFactor(app_.random));
     }
+    nameAnswerBoxes();
+}
+
+// A screen reader names each box after the example it answers, "7 times 4".
+void startExamen::nameAnswerBoxes() {
+    Text1.setAccessibleName(Label1.caption() + QStringLiteral(" times ") + Label2.caption());
+    Text2.setAccessibleName(Label3.caption() + QStringLiteral(" times ") + Label4.caption());
+    Text3.setAccessibleName(Label5.caption() + QStringLiteral(" times ") + Label6.caption());
+}
+
+void startExamen::announceTask() {
+    announce(*this,
+             QStringLiteral("Task %1 of %2: %3, %4, %5")
+                 .arg(TaskNumber)
+                 .arg(app_.module1.ExamLevel)
+                 .arg(Text1.accessibleName(), Text2.accessibleName(), Text3.accessibleName()));
 }
 
 void startExamen::recordAnswers(const std::array<std::int16_t, 3>& given) {
@@ -315,6 +331,9 @@ void startExamen::showResultView() {
         control->setVisible(true);
     }
     SaveExamResult(app_);
+    announce(*this, QStringList{Label12.caption(), Label13.caption(), Label14.caption(),
+                                lblMark.caption(), Label16.caption()}
+                        .join(QLatin1Char(' ')));
 }
 
 void startExamen::backToMenu() {

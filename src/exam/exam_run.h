@@ -65,6 +65,8 @@ class startExamen : public Form {
 
     void styleControls();
     void nameUncaptionedControls();
+    void nameAnswerBoxes();
+    void announceTask();
     void connectHandlers();
     bool tasksOnShow() const;
     LabelButtons& visibleButtons();

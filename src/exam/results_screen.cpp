@@ -33,10 +33,7 @@ frmResults::frmResults(App& app)
       Shape3(this, Shape::Kind::RoundedRectangle, {1170, 7995, 4065, 600}),
       Label2(this, QStringLiteral("Menu"), {2535, 8105, 1380, 345}),
       app_(app) {
-    buildColumn(names_, 195, 2160);
-    buildColumn(marks_, 2535, 990);
-    buildColumn(levels_, 3705, 990);
-    buildColumn(dates_, 4875, 1380);
+    buildRows();
     styleControls();
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
@@ -45,14 +42,28 @@ frmResults::frmResults(App& app)
 
 frmResults::~frmResults() = default;
 
-void frmResults::buildColumn(Column& column, int left, int width) {
+// Row by row under the headers, so that a screen reader reads the table as a person does: a
+// name, its mark, level and date, then the next row. The Menu button comes after the table.
+void frmResults::buildRows() {
+    struct TableColumn {
+        Column& cells;
+        const Label& header;
+    };
+    const std::array<TableColumn, 4> columns{
+        {{names_, Label5}, {marks_, Label7}, {levels_, Label6}, {dates_, Label1}}};
     for (int row = 1; row <= kRows; ++row) {
         const int top = kFirstRowTop + kRowPitch * (row - 1);
-        auto cell = std::make_unique<Label>(this, QStringLiteral("--"),
-                                            TwipsRect{left, top, width, kRowHeight});
-        centre(*cell, 12);
-        column.at(slot(row)) = std::move(cell);
+        for (const TableColumn& column : columns) {
+            auto cell = std::make_unique<Label>(
+                this, QStringLiteral("--"),
+                TwipsRect{column.header.left(), top, column.header.widthTwips(), kRowHeight});
+            centre(*cell, 12);
+            cell->setAccessibleDescription(column.header.caption());
+            column.cells.at(slot(row)) = std::move(cell);
+        }
     }
+    Shape3.raise();
+    Label2.raise();
 }
 
 void frmResults::styleControls() {

@@ -42,7 +42,7 @@ class frmResults : public Form {
     void Label2_Click();
 
     static std::size_t slot(int index) { return static_cast<std::size_t>(index - 1); }
-    void buildColumn(Column& column, int left, int width);
+    void buildRows();
     void styleControls();
     void connectHandlers();
     void fillRows();

@@ -1,6 +1,14 @@
-// What a screen reader finds on the screens: label buttons and named pictures as buttons with a
-// press action, their captions or names as their names.
+// What a screen reader finds on the screens: windows as frames named by their captions, label
+// buttons and named pictures as buttons with a press action, their captions or names as their
+// names, and announcements of what changed.
 #pragma once
+
+class QString;
+class QWidget;
 
 // Call once, after the application object exists and before any screen is built.
 void installAccessibleControls();
+
+// Tells a screen reader of a change it should speak (marks given, a new task), without a word
+// shown on the screen: an alert of the control's window that shows with the text.
+void announce(QWidget& control, const QString& text);

@@ -49,6 +49,15 @@ void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::Co
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
 }
 
+// A one-pixel frame drawn as four filled strips rather than with a pen: at 125 % or 150 % a
+// pen's line may fall between device pixels and vanish, a strip always covers one.
+void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour) {
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), colour);
+    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), colour);
+    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), colour);
+    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), colour);
+}
+
 }  // namespace
 
 bool isPressKey(const QKeyEvent& event) {
@@ -118,8 +127,7 @@ void Label::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     if (border_) {
         QPainter painter(this);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        drawFrameLines(painter, rect(), Qt::black);
     }
     if (showsFocusRing()) {
         drawFocusRing(*this);
@@ -194,6 +202,10 @@ void Line::setBorderColor(const QColor& color) {
 
 void Line::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (from_.x() == to_.x() || from_.y() == to_.y()) {
+        painter.fillRect(rect(), color_);  // the control is the line, one pixel thick
+        return;
+    }
     painter.setPen(QPen(color_, 1));
     painter.drawLine(from_, to_);
 }

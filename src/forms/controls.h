@@ -181,12 +181,19 @@ class Control : public Base, public AccessiblePress {
             form().runtime().dispatch(onLostFocus);
         }
     }
+    // Tab goes the screen's own way, even from a control put out of sight. Such a control, with
+    // none left to take the focus from it, gives it up: nothing hidden may tell a screen reader
+    // that it has the focus.
     bool event(QEvent* event) override {
         if (event->type() == QEvent::KeyPress &&
             form().tabKey(static_cast<const QKeyEvent&>(*event))) {
             return true;
         }
-        return Base::event(event);
+        const bool handled = Base::event(event);
+        if (event->type() == QEvent::HideToParent && this->hasFocus()) {
+            this->clearFocus();
+        }
+        return handled;
     }
     // A key stays with the control: the window sees it only through key preview, never a
     // second time because the control passed it on. A label button that holds the focus takes

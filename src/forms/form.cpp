@@ -6,9 +6,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
+#include "forms/classic_palette.h"
 #include "forms/controls.h"
+#include "forms/placement.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/windows_api.h"
@@ -31,6 +34,7 @@ Form::Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips, Border
         flags |= Qt::Dialog;
     }
     setWindowFlags(flags);
+    useClassicPalette(*this);
     setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
@@ -151,6 +155,9 @@ void Form::setVisible(bool visible) {
     if (visible && !placed_) {
         placeOnFirstShow();
     }
+    if (visible) {
+        keepAboveOwner();
+    }
     QWidget::setVisible(visible);
     if (visible) {
         bringForward();
@@ -180,18 +187,34 @@ void Form::bringForward() {
 
 void Form::placeOnFirstShow() {
     placed_ = true;
-    if (!centred_) {
-        setGeometry(twipsToPixels(leftTwips_), twipsToPixels(topTwips_), width(), height());
-        return;
-    }
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QMargins frame = assumedFrame();
+    const QSize outer = size().grownBy(frame);
+    if (centred_) {
+        if (screen != nullptr) {
+            move(centredIn(outer, area));
+        }
         return;
     }
-    const QRect area = screen->geometry();
-    const int outerWidth = width() + twipsToPixels(kFrameAllowanceWidth);
-    const int outerHeight = height() + twipsToPixels(kFrameAllowanceHeight);
-    move(area.x() + (area.width() - outerWidth) / 2, area.y() + (area.height() - outerHeight) / 2);
+    // The client area goes where it was asked, unless the frame around it would leave the area.
+    const QPoint client(twipsToPixels(leftTwips_), twipsToPixels(topTwips_));
+    const QPoint corner = client - QPoint(frame.left(), frame.top());
+    const QPoint placed = screen != nullptr ? keepInside(QRect(corner, outer), area) : corner;
+    setGeometry(QRect(client + placed - corner, size()));
+}
+
+void Form::setOwner(Form& owner) {
+    owner_ = &owner;
+}
+
+void Form::keepAboveOwner() {
+    if (owner_ == nullptr) {
+        return;
+    }
+    winId();
+    owner_->winId();
+    windowHandle()->setTransientParent(owner_->windowHandle());
 }
 
 bool Form::hasFocusableControl() const {
@@ -202,9 +225,10 @@ bool Form::hasFocusableControl() const {
     });
 }
 
-// A window whose controls cannot take the focus gets it itself whenever it is activated.
+// A window whose controls cannot take the focus gets it itself whenever it is activated. A
+// disabled window takes no input, and its activation (a click on it) changes nothing either.
 bool Form::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && loaded_) {
+    if (event->type() == QEvent::WindowActivate && loaded_ && inputEnabled_) {
         runtime_.noteActivated(*this);
         if (!hasFocusableControl()) {
             runtime_.dispatch([this] { Form_GotFocus(); });

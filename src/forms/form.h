@@ -45,8 +45,12 @@ class Form : public QWidget {
     // Out of the task bar if minimised, above the other windows and active.
     void bringForward();
 
-    // Placement on first show: centred (the default) or the client area at a screen point.
+    // Placement on first show: centred (the default) or the client area at a screen point;
+    // either way inside the screen's available area, title bar first.
     void placeAt(int leftTwips, int topTwips);
+    // Kept above its owner by the window manager, as a dialog is above its window, without
+    // being modal.
+    void setOwner(Form& owner);
 
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -99,6 +103,7 @@ class Form : public QWidget {
 
   private:
     void placeOnFirstShow();
+    void keepAboveOwner();
     bool hasFocusableControl() const;
     std::vector<QWidget*> keyboardStops() const;
     bool walkFocus(bool next);
@@ -118,5 +123,6 @@ class Form : public QWidget {
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;
     std::vector<QPointer<QWidget>> keyboardButtons_;
+    QPointer<Form> owner_;
     std::vector<Timer*> timers_;
 };

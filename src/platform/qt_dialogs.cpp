@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "forms/classic_palette.h"
+
 MsgResult QtDialogs::msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                             const QString& title) {
     QMessageBox box(QApplication::activeWindow());
+    useClassicPalette(box);  // the screens' colours, not the desktop's
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setText(text);
     box.setIcon(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);

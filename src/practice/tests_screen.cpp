@@ -1,6 +1,7 @@
 #include "practice/tests_screen.h"
 
 #include "app/app.h"
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
@@ -124,11 +125,12 @@ void Form1::styleControls() {
     styleButton(Command1, Label11);
 }
 
-// A screen reader names the boxes, which have no caption beside them.
+// A screen reader names each box after the example it answers, "7 times 4".
 void Form1::nameAnswerBoxes() {
-    Text1.setAccessibleName(QStringLiteral("Answer 1"));
-    Text2.setAccessibleName(QStringLiteral("Answer 2"));
-    Text3.setAccessibleName(QStringLiteral("Answer 3"));
+    for (const Row& row : rows_) {
+        row.answer.setAccessibleName(row.first.caption() + QStringLiteral(" times ") +
+                                     row.second.caption());
+    }
 }
 
 void Form1::setTabOrder() {
@@ -232,6 +234,7 @@ void Form1::check() {
         row.answer.setLocked(true);
     }
     Label11.setCaption(kNext);
+    announceMarks();
 }
 
 void Form1::markRow(const Row& row, std::int16_t right) {
@@ -264,6 +267,26 @@ void Form1::next() {
         row.tick.setVisible(false);
         row.product.setVisible(false);
     }
+    announceExamples();
+}
+
+// A screen reader hears the marks as one message: "7 times 8: right. 6 times 2: wrong, 12."
+void Form1::announceMarks() {
+    QStringList marks;
+    for (const Row& row : rows_) {
+        const QString mark =
+            row.tick.isVisibleTo(this) ? QStringLiteral("right") : row.product.accessibleName();
+        marks << row.answer.accessibleName() + QStringLiteral(": ") + mark + QLatin1Char('.');
+    }
+    announce(*this, marks.join(QLatin1Char(' ')));
+}
+
+void Form1::announceExamples() {
+    QStringList examples;
+    for (const Row& row : rows_) {
+        examples << row.answer.accessibleName();
+    }
+    announce(*this, QStringLiteral("New examples: ") + examples.join(QStringLiteral(", ")));
 }
 
 void Form1::fillExamples(bool distinct) {
@@ -272,6 +295,7 @@ void Form1::fillExamples(bool distinct) {
         rows_.at(i).first.setCaption(QString::number(set.at(i).first));
         rows_.at(i).second.setCaption(QString::number(set.at(i).second));
     }
+    nameAnswerBoxes();
 }
 
 void Form1::setOuterWidth(int twips) {

@@ -84,6 +84,8 @@ class Form1 : public Form {
     std::int16_t productOf(const Row& row) const;
     std::optional<std::int16_t> answerOf(const Row& row) const;
     void markRow(const Row& row, std::int16_t right);
+    void announceMarks();
+    void announceExamples();
 
     App& app_;
     LabelButtons buttons_;

@@ -85,6 +85,7 @@ Options::Options(App& app)
     Option1.setValue(true);
     enableFigure(false);
     setTabOrder();
+    nameBoxesByTheirLabels();
     buttons_.add(Shape4, kLightGreen, [this] { Label2_Click(); });
     buttons_.add(Shape1, kLightGreen, [this] { Label5_Click(); });
     setKeyboardButtons({&Label2, &Label5});
@@ -121,6 +122,19 @@ void Options::setTabOrder() {
                                       &Check1, &Check2,   &Text1,   &HScroll3, &Text2};
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+// A box and its arrows read as the label beside them, not as the frame around them.
+void Options::nameBoxesByTheirLabels() {
+    for (QWidget* control : std::initializer_list<QWidget*>{&Text3, &HScroll1}) {
+        control->setAccessibleName(Label1.caption());
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{&Text1, &HScroll2}) {
+        control->setAccessibleName(Label4.caption());
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{&Text2, &HScroll3}) {
+        control->setAccessibleName(Label3.caption());
     }
 }
 

@@ -54,6 +54,7 @@ class Options : public Form {
     void styleControls();
     void connectHandlers();
     void setTabOrder();
+    void nameBoxesByTheirLabels();
     void enableFigure(bool on);
     void refuseExamMinimum();
 

@@ -43,6 +43,7 @@ void frmAbout::styleControls() {
 
 // While the box is loaded the menu ignores all input, so the box acts as a modal dialog.
 void frmAbout::Form_Load() {
+    setOwner(app_.forms.get<Form5>());  // stays above the disabled menu when it is clicked
     setIcon(app_.forms.get<Form5>().icon());
     setPicture(app_.forms.get<frmHint>().picture());
     app_.forms.get<Form5>().setEnabled(false);

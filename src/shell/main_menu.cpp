@@ -74,8 +74,8 @@ void Form5::styleControls() {
     Image3.setPicture(assetPicture(QStringLiteral("exam_violet.png")));
     Image2.setVisible(false);
     Image3.setVisible(false);
-    // What a screen reader calls the two buttons that have no caption of their own.
-    Label5.setAccessibleName(QStringLiteral("About Pelorin"));
+    // The welcome title reads as it shows and says where it leads; the oval has no caption.
+    Label5.setAccessibleDescription(QStringLiteral("Opens About Pelorin"));
     Image1.setAccessibleName(QStringLiteral("Exam"));
 }
 

@@ -3,5 +3,17 @@ if(NOT TARGET pelorin_screen_tests)
     return()
 endif()
 target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/classic_palette_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
 )
+
+# The placement checks once more on a laptop's screen, 1366 x 768 at 150 %, where the results
+# screen and the exam run are taller than the screen.
+if(NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME SmallScreenAt150Percent
+        COMMAND pelorin_screen_tests --gtest_filter=Windows/SmallScreenPlacementTest.*:Scales/LineWidthTest.*)
+    set_tests_properties(SmallScreenAt150Percent PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/small_screen.json;QT_SCALE_FACTOR=1.5"
+        FAIL_REGULAR_EXPRESSION "SKIPPED")  # the screen must be the small one
+endif()

@@ -1,6 +1,9 @@
 // The About box: names the program and keeps the main menu disabled while it is loaded.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWindow>
+
 #include "forms/label_buttons.h"
 #include "practice/hint_window.h"
 #include "settings/options_screen.h"
@@ -115,6 +118,24 @@ TEST_F(AboutBoxTest, OptionsBesideTheDisabledMenuStillTakesInput) {
     EXPECT_TRUE(t.dialogs.shown().empty());
     EXPECT_EQ(menu().Shape1.fillColor(), kLightGreen);
     EXPECT_TRUE(options.isVisible());
+}
+
+// A click on the disabled menu must not let the window manager raise it over the box.
+TEST_F(AboutBoxTest, IsATransientOfTheMenuWithoutBeingModal) {
+    frmAbout& about = openAbout();
+    ASSERT_NE(about.windowHandle(), nullptr);
+    EXPECT_EQ(about.windowHandle()->transientParent(), menu().windowHandle());
+    EXPECT_EQ(about.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AboutBoxTest, ActivatingTheDisabledMenuChangesNothingOnIt) {
+    drive::move(menu(), 3700, 3300);  // inside the Tests area
+    ASSERT_EQ(menu().Shape1.fillColor(), kHoverFill);
+    openAbout();
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&menu(), &activation);
+    EXPECT_EQ(menu().Shape1.fillColor(), kHoverFill);
 }
 
 TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {

@@ -1,6 +1,8 @@
-// What a screen reader finds and can do: every label button, the Exam oval, the chooser's discs
-// and the welcome title are buttons named as they read, and pressing one runs what a click runs;
-// the answer boxes have names and the marks can be read.
+// What a screen reader finds and can do: windows are frames named by their captions; every label
+// button, the Exam oval, the chooser's discs and the welcome title are buttons named as they
+// read, and pressing one runs what a click runs, after the press has returned; answer boxes are
+// named by their examples, Options' boxes by their labels; the results read row by row; marks
+// and new tasks are announced; nothing hidden keeps the focus.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,6 +11,8 @@
 
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
+#include "exam/results_file.h"
+#include "exam/results_screen.h"
 #include "practice/figure_chooser.h"
 #include "practice/hint_window.h"
 #include "practice/tests_screen.h"
@@ -65,9 +69,12 @@ struct MenuButton {
 };
 
 const MenuButton kMenuButtons[] = {
-    {"Tests", "Tests", isShown<frmNumber>},   {"Education", "Education", isShown<frmNumber>},
-    {"Options", "Options", isShown<Options>}, {"Help", "Help", isShown<frmHint>},
-    {"Exam", "Exam", isShown<frmExamen>},     {"WelcomeTitle", "About Pelorin", isShown<frmAbout>},
+    {"Tests", "Tests", isShown<frmNumber>},
+    {"Education", "Education", isShown<frmNumber>},
+    {"Options", "Options", isShown<Options>},
+    {"Help", "Help", isShown<frmHint>},
+    {"Exam", "Exam", isShown<frmExamen>},
+    {"WelcomeTitle", "Welcome to Your Personal Pelorin!", isShown<frmAbout>},
 };
 
 class MainMenuButtonTest : public ::testing::TestWithParam<MenuButton> {
@@ -91,6 +98,44 @@ TEST_P(MainMenuButtonTest, IsAButtonNamedAsItReadsAndPressingItOpensItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, MainMenuButtonTest, ::testing::ValuesIn(kMenuButtons),
                          CaseName());
+
+// Orca waits for a press to return: the question must come after it, not inside it.
+TEST(MainMenuAccessibilityTest, APressOnExitReturnsBeforeTheQuestionIsAsked) {
+    TestApp t;
+    Form5& menu = t->forms.get<Form5>();
+    menu.show();
+    drive::settle();
+    QAccessibleInterface* exit = find(menu, QAccessible::Button, QStringLiteral("Exit"));
+    ASSERT_NE(exit, nullptr);
+    t.dialogs.expect(QStringLiteral("Are you sure you want exit?"), MsgResult::Cancel);
+    exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(t.dialogs.shown().empty()) << "the question was asked inside the press";
+    drive::settle();
+    EXPECT_EQ(t.dialogs.shown().size(), 1u);
+    EXPECT_TRUE(menu.isVisible());
+}
+
+TEST(MainMenuAccessibilityTest, TheMenuIsAFrameNamedByItsCaption) {
+    TestApp t;
+    Form5& menu = t->forms.get<Form5>();
+    menu.show();
+    drive::settle();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&menu);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Pelorin "));
+}
+
+TEST(MainMenuAccessibilityTest, TheWelcomeTitleSaysWhereItLeads) {
+    TestApp t;
+    Form5& menu = t->forms.get<Form5>();
+    menu.show();
+    drive::settle();
+    QAccessibleInterface* title =
+        find(menu, QAccessible::Button, QStringLiteral("Welcome to Your Personal Pelorin!"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(QAccessible::Description), QStringLiteral("Opens About Pelorin"));
+}
 
 TEST(MainMenuAccessibilityTest, ExitAsksTheCloseQuestion) {
     TestApp t;
@@ -176,9 +221,20 @@ class TestsScreenAccessibilityTest : public ::testing::Test {
     TestApp t;
 };
 
+QString announcement(QWidget& window) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+    for (int i = 0; i < root->childCount(); ++i) {
+        QAccessibleInterface* child = root->child(i);
+        if (child->role() == QAccessible::AlertMessage && !child->state().invisible) {
+            return child->text(QAccessible::Name);
+        }
+    }
+    return {};
+}
+
 TEST_F(TestsScreenAccessibilityTest, TheAnswerBoxesAreNamedAndTheMarksReadAsRightOrWrong) {
     Form1& screen = open();
-    for (const char* box : {"Answer 1", "Answer 2", "Answer 3"}) {
+    for (const char* box : {"7 times 8", "7 times 3", "7 times 2"}) {
         EXPECT_NE(find(screen, QAccessible::EditableText, QString::fromUtf8(box)), nullptr) << box;
     }
     screen.Text1.setText(QStringLiteral("56"));
@@ -189,6 +245,139 @@ TEST_F(TestsScreenAccessibilityTest, TheAnswerBoxesAreNamedAndTheMarksReadAsRigh
     EXPECT_NE(find(screen, QAccessible::Graphic, QStringLiteral("right")), nullptr);
     EXPECT_NE(find(screen.Label8, QAccessible::StaticText, QStringLiteral("wrong, 21")), nullptr);
     EXPECT_NE(find(screen, QAccessible::Button, QStringLiteral("Next")), nullptr);
+    EXPECT_EQ(announcement(screen),
+              QStringLiteral("7 times 8: right. 7 times 3: wrong, 21. 7 times 2: right."));
+}
+
+TEST_F(TestsScreenAccessibilityTest, NextRenamesTheBoxesAndAnnouncesTheNewExamples) {
+    Form1& screen = open();
+    screen.Text1.setText(QStringLiteral("56"));
+    screen.Text2.setText(QStringLiteral("21"));
+    screen.Text3.setText(QStringLiteral("14"));
+    press(find(screen, QAccessible::Button, QStringLiteral("Check")));
+    t.random.appendDigits({4, 9, 5});
+    press(find(screen, QAccessible::Button, QStringLiteral("Next")));
+    EXPECT_EQ(screen.Text1.accessibleName(), QStringLiteral("7 times 4"));
+    EXPECT_EQ(screen.Text3.accessibleName(), QStringLiteral("7 times 5"));
+    EXPECT_EQ(announcement(screen),
+              QStringLiteral("New examples: 7 times 4, 7 times 9, 7 times 5"));
+}
+
+class ExamRunAccessibilityTest : public ::testing::Test {
+  protected:
+    startExamen& start(std::int16_t level) {
+        // The first task draws the first factors, then the second ones.
+        t.random.appendDigits({3, 7, 9, 4, 8, 6});
+        t->module1.PupilName = "Anna";
+        t->module1.ExamLevel = level;
+        t->forms.get<Form5>().show();
+        t->dispatch([this] { t->forms.get<Form5>().hide(); });
+        startExamen& run = t->forms.get<startExamen>();
+        run.show();
+        drive::settle();
+        return run;
+    }
+
+    void answer(startExamen& run, const char* a, const char* b, const char* c) {
+        run.Text1.setText(QString::fromUtf8(a));
+        run.Text2.setText(QString::fromUtf8(b));
+        run.Text3.setText(QString::fromUtf8(c));
+        press(find(run, QAccessible::Button, QStringLiteral("Next")));
+    }
+
+    TestApp t;
+};
+
+TEST_F(ExamRunAccessibilityTest, TheBoxesAreNamedByTheirExamplesAndANewTaskIsAnnounced) {
+    startExamen& run = start(2);
+    EXPECT_NE(find(run, QAccessible::EditableText, QStringLiteral("3 times 4")), nullptr);
+    EXPECT_NE(find(run, QAccessible::EditableText, QStringLiteral("9 times 6")), nullptr);
+    t.random.appendDigits({2, 5, 6, 6, 8, 9});
+    answer(run, "12", "56", "54");
+    EXPECT_EQ(run.Text2.accessibleName(), QStringLiteral("6 times 6"));
+    EXPECT_EQ(announcement(run), QStringLiteral("Task 2 of 2: 2 times 5, 6 times 6, 8 times 9"));
+}
+
+TEST_F(ExamRunAccessibilityTest, TheMarkIsAnnouncedAndNoHiddenBoxKeepsTheFocus) {
+    startExamen& run = start(1);
+    ASSERT_TRUE(run.Text3.setFocusTo());
+    answer(run, "12", "56", "54");
+    ASSERT_TRUE(run.lblMark.isVisible());
+    EXPECT_EQ(announcement(run), QStringLiteral("Congratulations! Anna passed Exam! Mark ") +
+                                     run.lblMark.caption() + QStringLiteral(" (from 10)"));
+    for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
+        EXPECT_FALSE(box->hasFocus()) << box->accessibleName().toStdString();
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(box)->state().focused);
+    }
+}
+
+// A label button that is not on show cannot be pressed, by a stale reference either.
+TEST_F(ExamRunAccessibilityTest, AHiddenButtonIgnoresAPress) {
+    startExamen& run = start(2);
+    ASSERT_FALSE(run.Label15.isVisible());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(&run.Label15);
+    menu->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    drive::settle();
+    EXPECT_TRUE(run.isVisible());
+    EXPECT_FALSE(t->forms.get<Form5>().isVisible());
+}
+
+TEST(OptionsAccessibilityTest, BoxesAndArrowsReadAsTheLabelBesideThem) {
+    TestApp t;
+    Options& options = t->forms.get<Options>();
+    options.show();
+    drive::settle();
+    const std::pair<QWidget*, Label*> named[] = {
+        {&options.Text3, &options.Label1}, {&options.HScroll1, &options.Label1},
+        {&options.Text1, &options.Label4}, {&options.HScroll2, &options.Label4},
+        {&options.Text2, &options.Label3}, {&options.HScroll3, &options.Label3},
+    };
+    for (const auto& [control, label] : named) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name),
+                  label->caption())
+            << control->metaObject()->className();
+    }
+}
+
+// Depth first, as a screen reader reads: the texts of the results screen in order.
+void collectTexts(QAccessibleInterface* node, QStringList& texts) {
+    if (node->role() == QAccessible::StaticText) {
+        texts << node->text(QAccessible::Name);
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        collectTexts(node->child(i), texts);
+    }
+}
+
+TEST(ResultsAccessibilityTest, TheTableReadsRowByRow) {
+    TestApp t;
+    std::string bytes;
+    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
+        const ExamResultRecord record =
+            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    t.folder().write(std::string(kResultsFileName), bytes);
+    frmResults& results = t->forms.get<frmResults>();
+    results.show();
+    drive::settle();
+    QStringList texts;
+    collectTexts(QAccessible::queryAccessibleInterface(&results), texts);
+    const QStringList start{QStringLiteral("The last 10 results of the exams"),
+                            QStringLiteral("Name"),
+                            QStringLiteral("Mark"),
+                            QStringLiteral("Level"),
+                            QStringLiteral("Date"),
+                            QStringLiteral("Anna"),
+                            QStringLiteral("8"),
+                            QStringLiteral("5"),
+                            QStringLiteral("1.2.2024"),
+                            QStringLiteral("Boris"),
+                            QStringLiteral("6")};
+    EXPECT_EQ(texts.mid(0, start.size()), start);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(&results.Mark(2))->text(QAccessible::Description),
+        QStringLiteral("Mark"));
 }
 
 // A label button out of sight cannot be pressed by a screen reader: the exam run's Menu lies

@@ -1,18 +1,21 @@
 """Reads the running Pelorin through the AT-SPI bus, as a screen reader does: finds the main
-menu's Tests button, presses it and waits for the Tests screen. Exits non-zero on any failure."""
+menu as a frame named by its caption, the welcome title by its text, presses Exit and gets the
+reply at once (the close question follows and is answered Cancel), then presses Tests and reads
+the Tests screen's answer boxes by their examples. Exits non-zero on any failure."""
+import re
 import sys
 import time
 
 import pyatspi
 
 
-def frames(title):
+def top_levels():
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None:
             continue
         for child in app:
-            if child is not None and child.name == title:
+            if child is not None:
                 yield child
 
 
@@ -26,31 +29,72 @@ def wait_for(what, find, seconds=15):
     sys.exit(f"screen reader: FAILED: {what}")
 
 
-def showing_frame(title):
-    for frame in frames(title):
-        if frame.getState().contains(pyatspi.STATE_SHOWING):
-            return frame
+def showing(title, *roles):
+    for window in top_levels():
+        if (window.name == title and window.getRole() in roles
+                and window.getState().contains(pyatspi.STATE_SHOWING)):
+            return window
     return None
 
 
-def button(frame, name):
+def showing_frame(title):
+    return showing(title, pyatspi.ROLE_FRAME)
+
+
+def descendant(root, role, name):
     return pyatspi.findDescendant(
-        frame, lambda node: node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON
-        and node.name == name)
+        root, lambda node: node is not None and node.getRole() == role and node.name == name)
 
 
-menu = wait_for("no main menu 'Pelorin ' on the accessibility bus",
+def button(root, name):
+    return descendant(root, pyatspi.ROLE_PUSH_BUTTON, name)
+
+
+def press(node):
+    """Presses the node and returns how long the call took, in seconds."""
+    action = node.queryAction()
+    index = next((i for i in range(action.nActions) if action.getName(i).lower() == "press"),
+                 None)
+    if index is None:
+        sys.exit(f"screen reader: FAILED: '{node.name}' has no press action, only "
+                 + ", ".join(action.getName(i) for i in range(action.nActions)))
+    start = time.monotonic()
+    action.doAction(index)
+    return time.monotonic() - start
+
+
+menu = wait_for("no frame 'Pelorin ' (the main menu) on the accessibility bus",
                 lambda: showing_frame("Pelorin "))
 names = sorted(node.name for node in pyatspi.findAllDescendants(
     menu, lambda node: node is not None and node.getRole() == pyatspi.ROLE_PUSH_BUTTON))
 print("screen reader: main menu buttons:", ", ".join(names))
-tests = wait_for("no button 'Tests' in the main menu", lambda: button(menu, "Tests"))
-action = tests.queryAction()
-press = next((i for i in range(action.nActions) if action.getName(i).lower() == "press"), None)
-if press is None:
-    sys.exit("screen reader: FAILED: the Tests button has no press action, only "
-             + ", ".join(action.getName(i) for i in range(action.nActions)))
-action.doAction(press)
-wait_for("the Tests screen did not open after pressing Tests",
-         lambda: showing_frame("Pelorin - Tests"))
-print("screen reader: pressing Tests opened the Tests screen")
+title = wait_for("no button 'Welcome to Your Personal Pelorin!' in the main menu",
+                 lambda: button(menu, "Welcome to Your Personal Pelorin!"))
+print(f"screen reader: the welcome title reads '{title.name}', '{title.description}'")
+
+# The press must come back before the question is answered; Orca waits for it.
+exit_button = wait_for("no button 'Exit' in the main menu", lambda: button(menu, "Exit"))
+took = press(exit_button)
+if took > 1.0:
+    sys.exit(f"screen reader: FAILED: pressing Exit took {took:.1f} s to return")
+print(f"screen reader: pressing Exit returned after {took:.2f} s")
+# A message box is an alert to a screen reader.
+QUESTION = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+question = wait_for("no close question after pressing Exit",
+                    lambda: showing("Pelorin ", *QUESTION))
+cancel = wait_for("no Cancel in the close question", lambda: button(question, "Cancel"))
+press(cancel)
+wait_for("the close question did not close on Cancel",
+         lambda: None if showing("Pelorin ", *QUESTION) else True)
+print("screen reader: the close question came after the press and Cancel answered it")
+
+took = press(wait_for("no button 'Tests' in the main menu", lambda: button(menu, "Tests")))
+tests = wait_for("the Tests screen did not open after pressing Tests",
+                 lambda: showing_frame("Pelorin - Tests"))
+print(f"screen reader: pressing Tests returned after {took:.2f} s and opened the Tests screen")
+boxes = [node.name for node in pyatspi.findAllDescendants(
+    tests, lambda node: node is not None and node.getRole() == pyatspi.ROLE_TEXT
+    and node.getState().contains(pyatspi.STATE_EDITABLE))]
+if len(boxes) != 3 or not all(re.fullmatch(r"[2-9] times [2-9]", name) for name in boxes):
+    sys.exit("screen reader: FAILED: the answer boxes read " + ", ".join(boxes))
+print("screen reader: the answer boxes read", ", ".join(boxes))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program read through the AT-SPI accessibility bus of a session bus of its own: a
-# script finds "Tests" in the main menu, presses it and sees the Tests screen open.
-# Usage: screen_reader.sh path/to/pelorin
+# script reads the main menu, presses Exit and gets its reply at once, answers the question,
+# presses Tests and reads the Tests screen.
+# Usage: screen_reader.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :90)
 set -euo pipefail
 
 if [ -z "${PELORIN_OWN_SESSION_BUS:-}" ]; then
@@ -10,7 +11,7 @@ fi
 
 program=$(realpath "$1")
 check="screen reader"
-display=:90
+display=${PELORIN_SMOKE_DISPLAY:-:90}
 shot=/tmp/pelorin-screen-reader-failure.png
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/x_session.sh"

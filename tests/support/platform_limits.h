@@ -1,0 +1,32 @@
+// What the screens' tests cannot see on every system they run on, asked of the system itself
+// rather than assumed from its name, so that a test is skipped only where it cannot work.
+#pragma once
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+
+// Whether asking for a window's activation makes it the active window. Windows' test platform
+// (the minimal one, under Wine as on Windows) leaves activation to a window system it lacks.
+inline bool platformActivatesWindows() {
+    static const bool activates = [] {
+        QWidget first;
+        QWidget second;
+        first.show();
+        second.show();
+        second.activateWindow();
+        QApplication::processEvents();
+        first.activateWindow();
+        QApplication::processEvents();
+        return QApplication::activeWindow() == &first;
+    }();
+    return activates;
+}
+
+inline constexpr char kNoWindowActivation[] =
+    "this platform does not activate a window on request, so activation cannot be seen here";
+
+// Whether the system itself has a font of that family, rather than a stand-in for it.
+inline bool systemHasFontFamily(const QString& family) {
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
