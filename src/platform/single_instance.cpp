@@ -1,9 +1,11 @@
 #include "platform/single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -29,9 +31,11 @@ SingleInstance::SingleInstance(const QString& folder) : lock_(lockPathIn(folder)
 
 #ifdef Q_OS_WIN
 
+// Windows has no runtime folder: the user's own local application data, which nobody else may
+// write to, rather than the home folder Qt would name.
 QString SingleInstance::defaultFolder(QString* /*problem*/) {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(local.isEmpty() ? QDir::tempPath() : local).filePath(QStringLiteral("Pelorin"));
 }
 
 #else
@@ -100,9 +104,23 @@ bool SingleInstance::tryAcquire() {
     if (lock_.isLocked() || lock_.tryLock()) {
         return true;
     }
+    // A run that was killed leaves its lock; when this run has been given its process number,
+    // as Windows soon does, the lock seems held by a live process, and no start would ever run.
+    if (lock_.error() == QLockFile::LockFailedError && heldByThisProcess() &&
+        lock_.removeStaleLockFile() && lock_.tryLock()) {
+        return true;
+    }
     // Only a lock held by a live process means another instance; a folder we cannot write to
     // must not keep the program from starting.
     return lock_.error() != QLockFile::LockFailedError;
+}
+
+bool SingleInstance::heldByThisProcess() const {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock_.getLockInfo(&pid, &host, &application) &&
+           pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
 }
 
 void SingleInstance::release() {

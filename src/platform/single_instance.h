@@ -39,6 +39,9 @@ class SingleInstance {
     QString serverName() const;
 
   private:
+    // Whether the lock names this very process as its holder.
+    bool heldByThisProcess() const;
+
     QLockFile lock_;
     KnockListener listener_;
 };

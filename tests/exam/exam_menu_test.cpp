@@ -14,6 +14,7 @@
 #include "exam/results_screen.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 
 namespace {
@@ -62,7 +63,9 @@ TEST_F(ExamMenuTest, TakesTheMenusLookButNotItsMouseIconAtLoad) {
     EXPECT_EQ(f.icon().cacheKey(), menu().icon().cacheKey());
     EXPECT_EQ(f.picture().cacheKey(), menu().picture().cacheKey());
     EXPECT_TRUE(f.mouseIcon().pixmap().isNull());
-    EXPECT_EQ(f.geometry().topLeft(), QPoint(4680 / 15, 2355 / 15));
+    if (screenHolds(f.frameGeometry().size())) {  // else it is moved onto the screen
+        EXPECT_EQ(f.geometry().topLeft(), QPoint(4680 / 15, 2355 / 15));
+    }
     EXPECT_EQ(fills(), fillsOf(kPink, kPink, kGreen));
 }
 

@@ -425,7 +425,12 @@ TEST_F(ExamRunTest, AResultThatCannotBeSavedIsReportedAndTheMarkStays) {
     std::filesystem::create_directory(t.folder() / "tkLib.dll");
     startExamen& run = startScripted("Anna", 1);
     answerRight(run, kTaskA);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file as it refuses a file it may not open.
+    const std::string reason = std::make_error_code(std::errc::permission_denied).message();
+#else
     const std::string reason = std::make_error_code(std::errc::is_a_directory).message();
+#endif
     t.dialogs.expect(QStringLiteral("The result of this exam could not be saved.\n"
                                     "Cannot open the results file \"%1\": %2")
                          .arg(QString::fromStdString((t.folder() / "tkLib.dll").string()),

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exam/exam_menu.h"
@@ -16,6 +17,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 #include "support/text_fit.h"
 
@@ -203,6 +205,13 @@ class ResultsScreenNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ResultsScreenNameTest, ALongNameStaysOnOneLineInItsCell) {
     const NameCase& c = GetParam();
+#ifdef Q_OS_WIN
+    if (std::string_view(c.name) != "Latin" &&
+        !systemHasFontFamily(QStringLiteral("Comic Sans MS"))) {
+        GTEST_SKIP() << "Windows has Comic Sans MS with these letters; where it is missing (as "
+                        "under Wine) Qt's Windows fonts do not fall back to the narrow face";
+    }
+#endif
     TestApp t({".", "11.12.2023", c.locale});
     const ExamResultRecord record =
         makeExamResultRecord(c.pupil, "10", 18, "11.12.2023", t->codePage);

@@ -96,7 +96,9 @@ TEST_P(SmallScreenPlacementTest, TheWholeFrameOrAtLeastItsTitleBarIsOnTheScreen)
     const QRect frame = window.frameGeometry();
     EXPECT_GE(frame.top(), area.top()) << "the title bar is above the screen";
     EXPECT_GE(frame.left(), area.left());
-    EXPECT_LE(frame.right(), area.right());
+    if (frame.width() <= area.width()) {
+        EXPECT_LE(frame.right(), area.right());
+    }
     if (frame.height() <= area.height()) {
         EXPECT_LE(frame.bottom(), area.bottom());
     }

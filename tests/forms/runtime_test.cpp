@@ -8,6 +8,7 @@
 #include "forms/controls.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 
 namespace {
@@ -193,6 +194,9 @@ TEST_F(RuntimeTest, ADoubleClickTogglesACheckBoxOnce) {
 }
 
 TEST_F(RuntimeTest, GotFocusComesWithRealFocusMovesOnly) {
+    if (!platformActivatesWindows()) {
+        GTEST_SKIP() << kNoWindowActivation;
+    }
     ProbeForm& form = shown();
     ASSERT_TRUE(form.box.setFocusTo());
     drive::settle();
@@ -213,6 +217,9 @@ TEST_F(RuntimeTest, GotFocusComesWithRealFocusMovesOnly) {
 
 // What a second start of the program asks for: the screen worked in last comes forward.
 TEST_F(RuntimeTest, BringingForwardRestoresTheScreenWorkedInLast) {
+    if (!platformActivatesWindows()) {
+        GTEST_SKIP() << kNoWindowActivation;
+    }
     ProbeForm& form = shown();
     SecondForm& second = t->forms.get<SecondForm>();
     second.show();

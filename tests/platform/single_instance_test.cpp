@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#ifndef Q_OS_WIN
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -24,6 +25,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
@@ -45,32 +47,6 @@ void writeLockFile(const QString& path, qint64 pid, const QString& programName,
                QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
                bootId + '\n');
 }
-
-// A process of another program that keeps running until the test ends it.
-class OtherProcess {
-  public:
-    OtherProcess() {
-        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-        if (!sleep.isEmpty()) {
-            process_.start(sleep, {QStringLiteral("600")});
-            process_.waitForStarted();
-        }
-    }
-    ~OtherProcess() { end(); }
-
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-    qint64 pid() const { return process_.processId(); }
-    QString programName() const { return QFileInfo(process_.program()).fileName(); }
-    void end() {
-        if (isRunning()) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-  private:
-    QProcess process_;
-};
 
 class SingleInstanceTest : public ::testing::Test {
   protected:
@@ -118,6 +94,52 @@ TEST_F(SingleInstanceTest, EndingTheFirstInstanceReleasesTheLock) {
     EXPECT_TRUE(second.tryAcquire());
 }
 
+TEST_F(SingleInstanceTest, LockOfEndedProcessIsTakenOver) {
+    writeLockFile(lockPath(), kPidThatNeverExists, QStringLiteral("pelorin"));
+    SingleInstance instance(folder());
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(instance.isHeld());
+}
+
+// A killed run's lock that names this very process, as Windows soon gives a process number out
+// again: no live copy holds it.
+TEST_F(SingleInstanceTest, LockNamingThisVeryProcessIsTakenOver) {
+    writeLockFile(lockPath(), QCoreApplication::applicationPid(),
+                  QCoreApplication::applicationName());
+    SingleInstance instance(folder());
+    EXPECT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(instance.isHeld());
+}
+
+// The other program of these tests is Unix's sleep.
+#ifndef Q_OS_WIN
+
+// A process of another program that keeps running until the test ends it.
+class OtherProcess {
+  public:
+    OtherProcess() {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        if (!sleep.isEmpty()) {
+            process_.start(sleep, {QStringLiteral("600")});
+            process_.waitForStarted();
+        }
+    }
+    ~OtherProcess() { end(); }
+
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
+    QString programName() const { return QFileInfo(process_.program()).fileName(); }
+    void end() {
+        if (isRunning()) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+  private:
+    QProcess process_;
+};
+
 // Age must not count: the other instance may have been open for days.
 TEST_F(SingleInstanceTest, LongRunningInstanceIsNeverTakenOver) {
     OtherProcess other;
@@ -145,13 +167,6 @@ TEST_F(SingleInstanceTest, LockOfAnotherRunningInstanceRefusesUntilItEnds) {
     EXPECT_TRUE(instance.tryAcquire()) << "the lock of a run that crashed is taken over";
 }
 
-TEST_F(SingleInstanceTest, LockOfEndedProcessIsTakenOver) {
-    writeLockFile(lockPath(), kPidThatNeverExists, QStringLiteral("pelorin"));
-    SingleInstance instance(folder());
-    EXPECT_TRUE(instance.tryAcquire());
-    EXPECT_TRUE(instance.isHeld());
-}
-
 TEST_F(SingleInstanceTest, LockFromBeforeARebootIsTakenOver) {
     OtherProcess other;
     ASSERT_TRUE(other.isRunning()) << "needs the sleep program";
@@ -167,6 +182,8 @@ TEST_F(SingleInstanceTest, LockWhosePidNowBelongsToAnotherProgramIsTakenOver) {
     SingleInstance instance(folder());
     EXPECT_TRUE(instance.tryAcquire());
 }
+
+#endif
 
 TEST_F(SingleInstanceTest, MissingFolderIsCreated) {
     const QString nested = QDir(folder()).filePath(QStringLiteral("run/user"));
@@ -219,6 +236,9 @@ TEST_F(SingleInstanceTest, NobodyListeningGivesNoAnswer) {
     SingleInstance later(folder());
     EXPECT_FALSE(later.knock());
 }
+
+// Unix sockets, folders' owners and modes, and the start-up of the program built for Linux.
+#ifndef Q_OS_WIN
 
 // A Unix socket at the knock's address, by hand, for the callers a test plays.
 class RawSocket {
@@ -809,5 +829,7 @@ TEST_P(KnockAnswerTest, OnlyTheAnswerIsAnAnswer) {
     EXPECT_EQ(knockAt(address, 5000), GetParam().isAnswer);
     answering.join();
 }
+
+#endif
 
 }  // namespace

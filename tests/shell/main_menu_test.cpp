@@ -24,6 +24,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 
 namespace {
@@ -178,6 +179,9 @@ TEST_F(MainMenuTest, StartsCentredAtItsSizeTitledWithTheHandPointer) {
     EXPECT_TRUE(showsHand(menu));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (!screenHolds(menu.frameGeometry().size())) {
+        GTEST_SKIP() << kScreenTooSmall;
+    }
     const QPoint offCentre = menu.geometry().center() - screen.center();
     EXPECT_LE(std::abs(offCentre.x()), twipsToPixels(kFrameAllowanceWidth));
     EXPECT_LE(std::abs(offCentre.y()), twipsToPixels(kFrameAllowanceHeight));
@@ -489,6 +493,9 @@ std::ostream& operator<<(std::ostream& out, const FocusCase& c) {
 class FocusTest : public MainMenuTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(FocusTest, ActivatingTheMenuAgainClearsItsHighlightsButNotItsPointer) {
+    if (!platformActivatesWindows()) {
+        GTEST_SKIP() << kNoWindowActivation;
+    }
     const FocusCase& c = GetParam();
     Form5& menu = readyMenu();
     drive::move(menu, 3700, 3700);  // Tests

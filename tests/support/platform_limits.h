@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QWidget>
 
 // Whether asking for a window's activation makes it the active window. Windows' test platform
@@ -25,6 +26,16 @@ inline bool platformActivatesWindows() {
 
 inline constexpr char kNoWindowActivation[] =
     "this platform does not activate a window on request, so activation cannot be seen here";
+
+// Whether the screen can hold a window frame of that size where the window asks to be; a
+// smaller one moves the window onto it. Windows' test platform has a screen of 240 by 320.
+inline bool screenHolds(const QSize& frame) {
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    return frame.width() <= area.width() && frame.height() <= area.height();
+}
+
+inline constexpr char kScreenTooSmall[] =
+    "this screen is smaller than the window, which is therefore moved onto it";
 
 // Whether the system itself has a font of that family, rather than a stand-in for it.
 inline bool systemHasFontFamily(const QString& family) {
