@@ -19,7 +19,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 /usr/bin/python3 "$root/tests/windows/check_exe.py" "$build/src/pelorin.exe" "$version"
 # Without advapi32 the registry tests would not be using the real registry.
-x86_64-w64-mingw32-objdump -p "$build/tests/pelorin_logic_tests.exe" | grep -qi 'DLL Name: advapi32.dll' ||
+imports=$(x86_64-w64-mingw32-objdump -p "$build/tests/pelorin_logic_tests.exe")
+grep -qi 'DLL Name: advapi32.dll' <<<"$imports" ||
     { echo "the logic tests do not import ADVAPI32.dll" >&2; exit 1; }
 
 # One Wine prefix for the suites, without Mono, Gecko, menu entries or debug chatter.
@@ -42,13 +43,14 @@ for suite in pelorin_logic_tests pelorin_screen_tests; do
         echo "$suite failed under Wine (exit status $status); see $log" >&2
         exit 1
     fi
-    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
-    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$log")
+    # Windows ends its lines with a carriage return.
+    passed=$(tr -d '\r' <"$log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p')
+    skipped=$(tr -d '\r' <"$log" | sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[.,].*/\1/p')
     echo "$suite under Wine: $passed passed${skipped:+, $skipped skipped}"
     total=$((total + passed))
 done
 wineserver -w || true
-echo "Windows suites under Wine: $total passed, 0 failed"
+echo "Windows suites under Wine: $total tests passed"
 
 # The Windows program's main menu is compared with the Linux program's.
 linux="$root/build-release/src/pelorin"
