@@ -88,7 +88,8 @@ std::string saveSettings(const fs::path& file) {
     reg::CreateKey(registry, kHkeyCurrentUser, kKeyPath);
     for (const char* name :
          {"Learn_Time", "Test_Number", "Test_DontAsk", "Exam_min", "Animat_OFF"}) {
-        reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, name, reg::RegValue(std::string("1")));
+        reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, name,
+                           reg::RegValue(std::string("1")));
     }
     return registry.takeWriteFailure().value_or("");
 }
