@@ -8,6 +8,7 @@ check="real window"
 display=:87
 shot=/tmp/pelorin-smoke-failure.png
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
 start_x_session
 
 # All windows titled exactly "Pelorin " (the main menu, and its message boxes).
@@ -66,16 +67,6 @@ sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "Cancel ended the program"
 [ "$(windows | wc -l)" -eq 1 ] || fail "the question stayed after Cancel"
 
-x wmctrl -c 'Pelorin ' 2>/dev/null || x xdotool windowclose "$menu"
-wait_for_windows 2 || fail "closing again did not ask the question"
-box=$(windows | grep -v "^$menu\$" | head -n 1)
-x xdotool windowactivate --sync "$box" key Return
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "OK did not end the program"
-wait "$app_pid" || fail "the program ended with an error"
-app_pid=""
+close_main_menu "$menu"
 echo "real window: the close question asks, Cancel keeps, OK ends"
 echo "real window: 3 passed, 0 failed"
