@@ -58,6 +58,17 @@ void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour) {
     painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), colour);
 }
 
+// The part of a control inside every one of its containers: a caption wider than its window
+// shows only up to the window's edge.
+QRect shownPart(const QWidget& widget) {
+    QRect shown = widget.rect();
+    for (const QWidget* inner = &widget; !inner->isWindow(); inner = inner->parentWidget()) {
+        const QWidget* outer = inner->parentWidget();
+        shown &= QRect(widget.mapFrom(outer, QPoint(0, 0)), outer->size());
+    }
+    return shown;
+}
+
 }  // namespace
 
 bool isPressKey(const QKeyEvent& event) {
@@ -81,10 +92,21 @@ bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
     }
 }
 
-void drawFocusRing(QWidget& widget) {
+// Black dots on white, every other pixel: the black stands out on light colours, the white on
+// dark ones, so the ring shows whatever lies under it. Filled squares rather than a pen, which
+// may fall between device pixels at 125 % or 150 %.
+void drawFocusRing(QWidget& widget, int inset) {
+    const QRect ring = shownPart(widget).adjusted(inset, inset, -inset, -inset);
     QPainter painter(&widget);
-    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    painter.drawRect(widget.rect().adjusted(0, 0, -1, -1));
+    drawFrameLines(painter, ring, Qt::white);
+    for (int x = ring.left(); x <= ring.right(); x += 2) {
+        painter.fillRect(QRect(x, ring.top(), 1, 1), Qt::black);
+        painter.fillRect(QRect(x, ring.bottom(), 1, 1), Qt::black);
+    }
+    for (int y = ring.top(); y <= ring.bottom(); y += 2) {
+        painter.fillRect(QRect(ring.left(), y, 1, 1), Qt::black);
+        painter.fillRect(QRect(ring.right(), y, 1, 1), Qt::black);
+    }
 }
 
 Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
@@ -123,14 +145,11 @@ void Label::setBorder(bool fixedSingle) {
     update();
 }
 
-void Label::paintEvent(QPaintEvent* event) {
+void Label::paintControl(QPaintEvent* event) {
     QLabel::paintEvent(event);
     if (border_) {
         QPainter painter(this);
         drawFrameLines(painter, rect(), Qt::black);
-    }
-    if (showsFocusRing()) {
-        drawFocusRing(*this);
     }
 }
 
@@ -217,13 +236,10 @@ void Image::setPicture(const QPixmap& picture) {
     update();
 }
 
-void Image::paintEvent(QPaintEvent*) {
+void Image::paintControl(QPaintEvent*) {
     if (!picture_.isNull()) {
         QPainter painter(this);
         drawPicture(painter, picture_);
-    }
-    if (showsFocusRing()) {
-        drawFocusRing(*this);
     }
 }
 
@@ -288,7 +304,7 @@ void CheckBox::setValue(int value) {
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-void CheckBox::paintEvent(QPaintEvent*) {
+void CheckBox::paintControl(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintWrapped(*this, option, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents);
@@ -309,7 +325,7 @@ OptionButton::OptionButton(QWidget* parent, const QString& caption, const TwipsR
     });
 }
 
-void OptionButton::paintEvent(QPaintEvent*) {
+void OptionButton::paintControl(QPaintEvent*) {
     QStyleOptionButton option;
     initStyleOption(&option);
     paintWrapped(*this, option, QStyle::CE_RadioButton, QStyle::SE_RadioButtonContents);

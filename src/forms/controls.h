@@ -42,8 +42,9 @@ bool isPressKey(const QKeyEvent& event);
 // Whether a focus change leaves the focus one the keyboard moved: Tab and Shift+Tab do; the
 // window going and coming back keeps what was; anything else (the mouse, code) does not.
 bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard);
-// The ring of a label button that has the focus from the keyboard.
-void drawFocusRing(QWidget& widget);
+// The ring of a control that has the focus from the keyboard, around the part of it that its
+// window shows.
+void drawFocusRing(QWidget& widget, int inset = 0);
 
 // What a screen reader's "Press" runs on a control; empty when the control is no button to it.
 class AccessiblePress {
@@ -215,6 +216,17 @@ class Control : public Base, public AccessiblePress {
     // Keys a kind of control uses before its base sees them; true when used.
     virtual bool controlKey(const QKeyEvent&) { return false; }
 
+    // What a kind of control draws of itself; a focus ring, when it shows, goes on top.
+    virtual void paintControl(QPaintEvent* event) { Base::paintEvent(event); }
+    // How far inside the control's edge its ring lies.
+    virtual int focusRingInset() const { return 0; }
+    void paintEvent(QPaintEvent* event) override {
+        paintControl(event);
+        if (showsFocusRing()) {
+            drawFocusRing(*this, focusRingInset());
+        }
+    }
+
     // A ring shows only while the focus is here because of Tab or Shift+Tab, so a mouse user
     // never sees one.
     bool showsFocusRing() const { return keyboardFocus_ && this->hasFocus(); }
@@ -267,7 +279,7 @@ class Label : public Control<QLabel> {
     bool hasBorder() const { return border_; }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintControl(QPaintEvent* event) override;
 
   private:
     bool border_ = false;
@@ -328,7 +340,7 @@ class Image : public Control<QWidget> {
     void setPicture(const QPixmap& picture);
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintControl(QPaintEvent* event) override;
 
   private:
     QPixmap picture_;
@@ -350,6 +362,8 @@ class TextBox : public Control<QLineEdit> {
 
   protected:
     bool controlKey(const QKeyEvent& event) override;
+    // Inside the box's frame, clear of the arrows that overlap the box's edge.
+    int focusRingInset() const override { return 1; }
 
   private:
     HScrollBar* spin_ = nullptr;
@@ -365,7 +379,7 @@ class CheckBox : public Control<QCheckBox> {
 
   protected:
     void nextCheckState() override;
-    void paintEvent(QPaintEvent* event) override;
+    void paintControl(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
@@ -376,7 +390,7 @@ class OptionButton : public Control<QRadioButton> {
     void setValue(bool on) { setChecked(on); }
 
   protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintControl(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 

@@ -4,6 +4,7 @@ if(NOT TARGET pelorin_screen_tests)
 endif()
 target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/classic_palette_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/focus_indicator_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
 )

@@ -1,0 +1,330 @@
+// Every control the keyboard reaches, on every screen, shows that it has the focus by a ring
+// that stands out from what lies around it at least 3:1; a mouse user sees no ring.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "exam/exam_menu.h"
+#include "exam/exam_run.h"
+#include "exam/exam_setup.h"
+#include "exam/results_screen.h"
+#include "practice/education_screen.h"
+#include "practice/figure_chooser.h"
+#include "practice/hint_window.h"
+#include "practice/tests_screen.h"
+#include "settings/options_screen.h"
+#include "shell/main_menu.h"
+#include "support/case_name.h"
+#include "support/driver.h"
+#include "support/stored_settings.h"
+#include "support/test_app.h"
+
+namespace {
+
+constexpr double kLeastContrast = 3.0;
+
+double linear(int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(QRgb rgb) {
+    return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// One side of a control's rectangle in device pixels: the positions along it and, at each,
+// the pixels across the edge, two logical pixels either way.
+struct Side {
+    QPoint start;
+    QPoint along;
+    QPoint across;
+    int length;
+};
+
+// What a quarter of the side reaches: at each position the strongest change across the edge
+// between the unfocused and the focused picture, and of those the value a quarter of the
+// positions reach. A ring of dots passes even where it runs over a colour like its own for a
+// while; a change at one corner, or a text cursor by one side, does not.
+double sideContrast(const QImage& unfocused, const QImage& focused, const Side& side, int band) {
+    std::vector<double> strongest;
+    for (int i = 0; i < side.length; ++i) {
+        double best = 1.0;
+        for (int j = -band; j <= band; ++j) {
+            const QPoint at = side.start + side.along * i + side.across * j;
+            if (unfocused.rect().contains(at)) {
+                best = std::max(best, contrast(unfocused.pixel(at), focused.pixel(at)));
+            }
+        }
+        strongest.push_back(best);
+    }
+    std::sort(strongest.begin(), strongest.end(), std::greater<>());
+    return strongest.at(strongest.size() / 4);
+}
+
+// The contrast of the focus indicator around a control: its weakest side.
+double ringContrast(const QImage& unfocused, const QImage& focused, const QRect& control) {
+    const double scale = focused.devicePixelRatio();
+    const QRect r(QPoint(static_cast<int>(std::floor(control.left() * scale)),
+                         static_cast<int>(std::floor(control.top() * scale))),
+                  QPoint(static_cast<int>(std::ceil((control.right() + 1) * scale)) - 1,
+                         static_cast<int>(std::ceil((control.bottom() + 1) * scale)) - 1));
+    const int band = static_cast<int>(std::ceil(2 * scale));
+    const Side sides[] = {
+        {r.topLeft(), {1, 0}, {0, 1}, r.width()},
+        {r.bottomLeft(), {1, 0}, {0, 1}, r.width()},
+        {r.topLeft(), {0, 1}, {1, 0}, r.height()},
+        {r.topRight(), {0, 1}, {1, 0}, r.height()},
+    };
+    double weakest = 21.0;
+    for (const Side& side : sides) {
+        weakest = std::min(weakest, sideContrast(unfocused, focused, side, band));
+    }
+    return weakest;
+}
+
+// A control as a failure names it.
+std::string described(const QWidget& control) {
+    QString text = control.accessibleName();
+    if (const auto* label = dynamic_cast<const QLabel*>(&control); label && text.isEmpty()) {
+        text = label->text();
+    }
+    if (const auto* button = dynamic_cast<const QAbstractButton*>(&control);
+        button && text.isEmpty()) {
+        text = button->text();
+    }
+    return std::string(typeid(control).name()) + " \"" + text.toStdString() + '"';
+}
+
+struct ScreenCase {
+    const char* name;
+    std::function<Form&(TestApp&)> open;
+};
+
+template <class Screen>
+Form& shown(TestApp& t) {
+    Screen& screen = t->forms.template get<Screen>();
+    screen.show();
+    return screen;
+}
+
+Form& testsScreen(TestApp& t) {
+    storeDontAsk(t.registryFile());
+    t->module1.CurrentFigure = 7;
+    t.random.appendDigits({8, 3, 2});
+    return shown<Form1>(t);
+}
+
+Form& educationScreen(TestApp& t) {
+    storeDontAsk(t.registryFile());
+    for (int set = 0; set < 4; ++set) {
+        t.random.appendDigits({2, 3, 4, 5, 6, 7});
+    }
+    return shown<Form2>(t);
+}
+
+Form& optionsWithFigure(TestApp& t) {
+    Options& options = t->forms.get<Options>();
+    options.show();
+    options.Option2.setValue(true);
+    return options;
+}
+
+Form& examSetup(TestApp& t) {
+    storeSettings(t.registryFile(), {{"Animat_OFF", "1"}});
+    return shown<Form4>(t);
+}
+
+Form& examRun(TestApp& t) {
+    t->module1.ExamLevel = 2;
+    t.random.appendDigits({2, 3, 4, 5, 6, 7});
+    return shown<startExamen>(t);
+}
+
+Form& examResult(TestApp& t) {
+    t->module1.ExamLevel = 1;
+    t.random.appendDigits({2, 3, 4, 5, 6, 7});
+    startExamen& run = t->forms.get<startExamen>();
+    run.show();
+    for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
+        box->setText(QStringLiteral("6"));
+    }
+    drive::click(run.Label11);
+    return run;
+}
+
+const ScreenCase kScreens[] = {
+    {"MainMenu", shown<Form5>},
+    {"Tests", testsScreen},
+    {"Education", educationScreen},
+    {"FigureChooser", shown<frmNumber>},
+    {"Help", shown<frmHint>},
+    {"Options", shown<Options>},
+    {"OptionsWithAFigure", optionsWithFigure},
+    {"ExamMenu", shown<frmExamen>},
+    {"ExamSetup", examSetup},
+    {"ExamRun", examRun},
+    {"ExamResult", examResult},
+    {"Results", shown<frmResults>},
+};
+
+class FocusIndicatorTest : public ::testing::TestWithParam<ScreenCase> {
+  protected:
+    FocusIndicatorTest() : window(GetParam().open(t)) { drive::settle(); }
+
+    // The controls Tab visits, one round from a window without focus.
+    std::vector<QWidget*> keyboardStops() {
+        std::vector<QWidget*> stops;
+        unfocus();
+        for (int i = 0; i < 30; ++i) {
+            drive::key(window, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr || (!stops.empty() && focused == stops.front())) {
+                break;
+            }
+            stops.push_back(focused);
+        }
+        return stops;
+    }
+
+    // Tab from a window without focus until the control has it.
+    void tabTo(QWidget& control) {
+        unfocus();
+        for (int i = 0; i < 30 && QApplication::focusWidget() != &control; ++i) {
+            drive::key(window, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &control);
+    }
+
+    void unfocus() {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        drive::settle();
+    }
+
+    QImage look() {
+        drive::settle();
+        return window.grab().toImage();
+    }
+
+    // Where the control shows in the window: a caption wider than the window ends at its edge.
+    QRect placeOf(const QWidget& control) const {
+        return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()) & window.rect();
+    }
+
+    TestApp t;
+    Form& window;
+};
+
+TEST_P(FocusIndicatorTest, EveryKeyboardStopShowsARingOfAtLeastThreeToOne) {
+    const std::vector<QWidget*> stops = keyboardStops();
+    ASSERT_FALSE(stops.empty()) << "Tab reaches nothing";
+    for (QWidget* control : stops) {
+        tabTo(*control);
+        const QImage focused = look();
+        unfocus();
+        const double figure = ringContrast(look(), focused, placeOf(*control));
+        EXPECT_GE(figure, kLeastContrast) << described(*control);
+    }
+}
+
+// A click gives the focus without a ring: what a mouse user sees stays as it was.
+TEST_P(FocusIndicatorTest, FocusFromTheMouseShowsNoRing) {
+    for (QWidget* control : keyboardStops()) {
+        if (!(control->focusPolicy() & Qt::ClickFocus)) {
+            continue;  // the label buttons never take the focus from the mouse
+        }
+        unfocus();
+        const QImage unfocused = look();
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const double figure = ringContrast(unfocused, look(), placeOf(*control));
+        EXPECT_LT(figure, kLeastContrast) << described(*control);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FocusIndicatorTest, ::testing::ValuesIn(kScreens), CaseName());
+
+// One control of every kind on a window of one colour.
+class PlainForm : public Form {
+  public:
+    explicit PlainForm(App& app)
+        : Form(app, 6000, 3000),
+          box(this, QStringLiteral("5"), {300, 300, 1500, 450}),
+          tick(this, QStringLiteral("Tick"), {300, 1050, 1500, 450}),
+          option(this, QStringLiteral("Option"), {300, 1800, 1500, 450}),
+          bar(this, 1, 9, 5, {2100, 300, 405, 450}),
+          push(this, QStringLiteral("Push"), {2100, 1050, 1200, 450}),
+          caption(this, QStringLiteral("Go"), {3600, 300, 900, 450}),
+          picture(this, {3600, 1050, 1200, 900}) {
+        bar.setFocusPolicy(Qt::StrongFocus);
+        caption.onClick = [] {};
+        picture.setAccessibleName(QStringLiteral("Picture"));
+        picture.onMouseDown = [](int, int, float, float) {};
+        setKeyboardButtons({&caption, &picture});
+    }
+
+    TextBox box;
+    CheckBox tick;
+    OptionButton option;
+    HScrollBar bar;
+    CommandButton push;
+    Label caption;
+    Image picture;
+};
+
+struct BackgroundCase {
+    const char* name;
+    QColor colour;
+};
+
+class RingOnAnyColourTest : public ::testing::TestWithParam<BackgroundCase> {};
+
+// Black dots show on light colours, white ones on dark: the ring never depends on what lies
+// under it.
+TEST_P(RingOnAnyColourTest, StandsOutThreeToOne) {
+    TestApp t;
+    PlainForm& form = t->forms.get<PlainForm>();
+    form.setBackColor(GetParam().colour);
+    form.show();
+    drive::settle();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&form.box, &form.tick, &form.option, &form.bar, &form.push,
+                                         &form.caption, &form.picture}) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();  // the window gave its first control the focus when shown
+        }
+        control->setFocus(Qt::TabFocusReason);
+        drive::settle();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const QImage focused = form.grab().toImage();
+        control->clearFocus();
+        drive::settle();
+        const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+        EXPECT_GE(ringContrast(form.grab().toImage(), focused, place), kLeastContrast)
+            << described(*control);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, RingOnAnyColourTest,
+                         ::testing::Values(BackgroundCase{"White", Qt::white},
+                                           BackgroundCase{"LightGrey", QColor(192, 192, 192)},
+                                           BackgroundCase{"MiddleGrey", QColor(118, 118, 118)},
+                                           BackgroundCase{"Black", Qt::black}),
+                         CaseName());
+
+}  // namespace
