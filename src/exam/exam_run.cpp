@@ -38,8 +38,8 @@ constexpr TwipsRect barRect(int left, int top) {
 }
 
 void setOuterSize(Form& form, int outerWidth, int outerHeight) {
-    form.setFixedSize(twipsToPixels(outerWidth - kFrameAllowanceWidth),
-                      twipsToPixels(outerHeight - kFrameAllowanceHeight));
+    form.setClientSize({twipsToPixels(outerWidth - kFrameAllowanceWidth),
+                        twipsToPixels(outerHeight - kFrameAllowanceHeight)});
 }
 
 void styleButtonCaption(Label& caption) {
@@ -319,7 +319,7 @@ void startExamen::recordAnswers(const std::array<std::int16_t, 3>& given) {
 }
 
 void startExamen::showResultView() {
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* control : controls()) {
         control->setVisible(false);
     }
     setOuterSize(*this, kResultWidth, kResultHeight);

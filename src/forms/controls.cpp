@@ -11,9 +11,12 @@ Form& owningForm(const QWidget& widget) {
     return *static_cast<Form*>(widget.window());
 }
 
+// On a window scrolled down, its client area starts above the window's top.
 void placeInTwips(QWidget& widget, const TwipsRect& rect) {
-    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top), twipsToPixels(rect.width),
-                       twipsToPixels(rect.height));
+    const auto* form = dynamic_cast<const Form*>(widget.parentWidget());
+    const int scrolled = form != nullptr ? form->scrolled() : 0;
+    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top) - scrolled,
+                       twipsToPixels(rect.width), twipsToPixels(rect.height));
 }
 
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {

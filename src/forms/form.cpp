@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 
@@ -35,7 +38,8 @@ Form::Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips, Border
     }
     setWindowFlags(flags);
     useClassicPalette(*this);
-    setFixedSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+    clientSize_ = QSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips));
+    setFixedSize(clientSize_);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
@@ -88,6 +92,10 @@ void Form::setEnabled(bool enabled) {
 }
 
 namespace {
+
+// A step of the scroll bar, and the margin kept around a control scrolled into sight: a little
+// more than the hot area reaches around a label button's caption.
+constexpr int kScrollStep = 240;
 
 bool isUserInput(QEvent::Type type) {
     switch (type) {
@@ -190,6 +198,9 @@ void Form::placeOnFirstShow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
     const QMargins frame = assumedFrame();
+    if (screen != nullptr) {
+        fitInto(area, frame);
+    }
     const QSize outer = size().grownBy(frame);
     if (centred_) {
         if (screen != nullptr) {
@@ -202,6 +213,117 @@ void Form::placeOnFirstShow() {
     const QPoint corner = client - QPoint(frame.left(), frame.top());
     const QPoint placed = screen != nullptr ? keepInside(QRect(corner, outer), area) : corner;
     setGeometry(QRect(client + placed - corner, size()));
+}
+
+void Form::setClientSize(const QSize& size) {
+    clientSize_ = size;
+    const QScreen* where = screen();
+    if (!placed_ || where == nullptr) {
+        setFixedSize(size);
+        return;
+    }
+    const QMargins frame = frameAround();
+    fitInto(where->availableGeometry(), frame);
+    const QRect outer(frameGeometry().topLeft(), this->size().grownBy(frame));
+    const QPoint corner = keepInside(outer, where->availableGeometry());
+    if (corner != outer.topLeft()) {
+        move(corner);
+    }
+}
+
+QList<QWidget*> Form::controls() const {
+    QList<QWidget*> all = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    all.removeOne(scrollBar_);
+    return all;
+}
+
+// The window manager's frame once it has framed the window, the assumed one before.
+QMargins Form::frameAround() const {
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return real.isNull() ? assumedFrame() : real;
+}
+
+// The window at its client size where that fits the area with the frame around it; else as
+// tall as fits, with a scroll bar beside its client area.
+void Form::fitInto(const QRect& area, const QMargins& frame) {
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const QSize shown = shownClientSize(clientSize_, area.size().shrunkBy(frame), bar);
+    setFixedSize(shown);
+    const int hidden = clientSize_.height() - shown.height();
+    if (hidden > 0 && scrollBar_ == nullptr) {
+        addScrollBar();
+    }
+    if (scrollBar_ != nullptr) {
+        scrollBar_->setGeometry(clientSize_.width(), 0, bar, shown.height());
+        scrollBar_->setRange(0, std::max(hidden, 0));
+        scrollBar_->setPageStep(shown.height());
+        scrollBar_->setVisible(hidden > 0);
+    }
+    scrollTo(std::clamp(scrolled_, 0, std::max(hidden, 0)));
+}
+
+// The mouse scrolls with the bar or the wheel, the keyboard by moving the focus. The bar takes
+// no focus, so Tab goes on as it did.
+void Form::addScrollBar() {
+    scrollBar_ = new QScrollBar(Qt::Vertical, this);
+    scrollBar_->setFocusPolicy(Qt::NoFocus);
+    scrollBar_->setCursor(Qt::ArrowCursor);
+    scrollBar_->setSingleStep(twipsToPixels(kScrollStep));
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int top) { scrollTo(top); });
+    connect(qApp, &QApplication::focusChanged, scrollBar_,
+            [this](QWidget*, QWidget* now) { showFocused(now); });
+}
+
+// The controls move, not the window: each stays a child of its window where the screens put it.
+void Form::scrollTo(int top) {
+    const int by = scrolled_ - top;
+    if (by == 0) {
+        return;
+    }
+    scrolled_ = top;
+    for (QWidget* control : controls()) {
+        control->move(control->pos() + QPoint(0, by));
+    }
+    scrollBar_->setValue(top);
+    update();
+}
+
+// A control that takes the focus comes into sight with a margin, enough for the hot area
+// around a label button.
+void Form::showFocused(QWidget* control) {
+    if (control == nullptr || control->window() != this || !scrollBar_->isVisible()) {
+        return;
+    }
+    const int margin = twipsToPixels(kScrollStep);
+    const QRect place(control->mapTo(this, QPoint(0, 0)), control->size());
+    if (place.top() < margin) {
+        scrollBar_->setValue(scrolled_ + place.top() - margin);
+    } else if (place.bottom() >= height() - margin) {
+        scrollBar_->setValue(scrolled_ + place.bottom() + 1 - height() + margin);
+    }
+}
+
+void Form::wheelEvent(QWheelEvent* event) {
+    if (scrollBar_ != nullptr && scrollBar_->isVisible()) {
+        QCoreApplication::sendEvent(scrollBar_, event);
+    } else {
+        event->ignore();
+    }
+}
+
+// The first time the window shows with the window manager's frame around it, that frame and
+// not the assumed one decides what fits and where the window goes. Later moves are the user's.
+void Form::fitRealFrame() {
+    const QScreen* where = screen();
+    if (framed_ || !placed_ || !isVisible() || where == nullptr ||
+        frameGeometry().size() == size()) {
+        return;
+    }
+    framed_ = true;
+    setClientSize(clientSize_);
 }
 
 void Form::setOwner(Form& owner) {
@@ -227,7 +349,11 @@ bool Form::hasFocusableControl() const {
 
 // A window whose controls cannot take the focus gets it itself whenever it is activated. A
 // disabled window takes no input, and its activation (a click on it) changes nothing either.
+// The first move or activation after showing tells what frame the window manager gave it.
 bool Form::event(QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) {
+        fitRealFrame();
+    }
     if (event->type() == QEvent::WindowActivate && loaded_ && inputEnabled_) {
         runtime_.noteActivated(*this);
         if (!hasFocusableControl()) {
@@ -241,6 +367,7 @@ void Form::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!picture_.isNull()) {
         QPainter painter(this);
+        painter.translate(0, -scrolled_);
         drawPicture(painter, picture_);
     }
 }
@@ -251,7 +378,7 @@ void Form::Form_MouseUp(int, int, float, float) {}
 void Form::Form_KeyDown(int&, int) {}
 
 void Form::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF at = event->position();
+    const QPointF at = event->position() + QPointF(0, scrolled_);
     runtime_.dispatch([&] {
         Form_MouseMove(mouseButtonCode(event->buttons()), shiftCode(event->modifiers()),
                        pixelsToTwips(at.x()), pixelsToTwips(at.y()));
@@ -259,7 +386,7 @@ void Form::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Form::mousePressEvent(QMouseEvent* event) {
-    const QPointF at = event->position();
+    const QPointF at = event->position() + QPointF(0, scrolled_);
     runtime_.dispatch([&] {
         Form_MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
                        pixelsToTwips(at.x()), pixelsToTwips(at.y()));
@@ -267,7 +394,7 @@ void Form::mousePressEvent(QMouseEvent* event) {
 }
 
 void Form::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF at = event->position();
+    const QPointF at = event->position() + QPointF(0, scrolled_);
     runtime_.dispatch([&] {
         Form_MouseUp(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
                      pixelsToTwips(at.x()), pixelsToTwips(at.y()));

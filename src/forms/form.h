@@ -12,6 +12,7 @@
 #include "forms/twips.h"
 
 class QKeyEvent;
+class QScrollBar;
 class Timer;
 
 // Mouse buttons and shift keys as handlers receive them: left 1, right 2, middle 4;
@@ -48,6 +49,14 @@ class Form : public QWidget {
     // Placement on first show: centred (the default) or the client area at a screen point;
     // either way inside the screen's available area, title bar first.
     void placeAt(int leftTwips, int topTwips);
+    // The client area as the screen lays it out, in pixels. Where the screen's available area
+    // cannot hold the window, the window is as tall as fits and scrolls its controls.
+    QSize clientSize() const { return clientSize_; }
+    void setClientSize(const QSize& size);
+    // What lies on the client area, in stacking order.
+    QList<QWidget*> controls() const;
+    // How many pixels of the client area are scrolled out of sight above the window.
+    int scrolled() const { return scrolled_; }
     // Kept above its owner by the window manager, as a dialog is above its window, without
     // being modal.
     void setOwner(Form& owner);
@@ -97,12 +106,19 @@ class Form : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void placeOnFirstShow();
+    QMargins frameAround() const;
+    void fitInto(const QRect& area, const QMargins& frame);
+    void addScrollBar();
+    void scrollTo(int top);
+    void showFocused(QWidget* control);
+    void fitRealFrame();
     void keepAboveOwner();
     bool hasFocusableControl() const;
     std::vector<QWidget*> keyboardStops() const;
@@ -119,6 +135,10 @@ class Form : public QWidget {
     bool loaded_ = false;
     bool placed_ = false;
     bool centred_ = true;
+    bool framed_ = false;
+    QSize clientSize_;
+    QScrollBar* scrollBar_ = nullptr;
+    int scrolled_ = 0;
     int leftTwips_ = 0;
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;

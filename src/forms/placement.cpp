@@ -25,6 +25,13 @@ QPoint centredIn(const QSize& frame, const QRect& area) {
     return keepInside(QRect(centred, frame), area);
 }
 
+QSize shownClientSize(const QSize& client, const QSize& room, int bar) {
+    if (client.height() <= room.height()) {
+        return client;
+    }
+    return {client.width() + bar, std::max(room.height(), 1)};
+}
+
 QMargins assumedFrame() {
     const int width = twipsToPixels(kFrameAllowanceWidth);
     const int height = twipsToPixels(kFrameAllowanceHeight);

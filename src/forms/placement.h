@@ -14,6 +14,10 @@ QPoint keepInside(const QRect& frame, const QRect& area);
 // The top-left corner that centres the frame in the area, kept inside it.
 QPoint centredIn(const QSize& frame, const QRect& area);
 
+// What a window shows of a client area where only `room` fits: all of it where it is not too
+// tall, else as much as the height allows, with a scroll bar `bar` pixels wide beside it.
+QSize shownClientSize(const QSize& client, const QSize& room, int bar);
+
 // The frame a window is assumed to have before the window manager gives it one: the frame
 // allowance, a border of half its width on the left, right and bottom, the rest above.
 QMargins assumedFrame();

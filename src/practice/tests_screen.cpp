@@ -299,7 +299,7 @@ void Form1::fillExamples(bool distinct) {
 }
 
 void Form1::setOuterWidth(int twips) {
-    setFixedWidth(twipsToPixels(twips - kFrameAllowanceWidth));
+    setClientSize({twipsToPixels(twips - kFrameAllowanceWidth), clientSize().height()});
 }
 
 void Form1::clearUnlocked(TextBox& box) {

@@ -12,19 +12,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "exam/exam_menu.h"
-#include "exam/exam_run.h"
-#include "exam/exam_setup.h"
-#include "exam/results_screen.h"
-#include "practice/education_screen.h"
-#include "practice/figure_chooser.h"
-#include "practice/hint_window.h"
-#include "practice/tests_screen.h"
-#include "settings/options_screen.h"
-#include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
-#include "support/stored_settings.h"
+#include "support/open_screens.h"
 #include "support/test_app.h"
 
 namespace {
@@ -109,79 +99,7 @@ std::string described(const QWidget& control) {
     return std::string(typeid(control).name()) + " \"" + text.toStdString() + '"';
 }
 
-struct ScreenCase {
-    const char* name;
-    std::function<Form&(TestApp&)> open;
-};
-
-template <class Screen>
-Form& shown(TestApp& t) {
-    Screen& screen = t->forms.template get<Screen>();
-    screen.show();
-    return screen;
-}
-
-Form& testsScreen(TestApp& t) {
-    storeDontAsk(t.registryFile());
-    t->module1.CurrentFigure = 7;
-    t.random.appendDigits({8, 3, 2});
-    return shown<Form1>(t);
-}
-
-Form& educationScreen(TestApp& t) {
-    storeDontAsk(t.registryFile());
-    for (int set = 0; set < 4; ++set) {
-        t.random.appendDigits({2, 3, 4, 5, 6, 7});
-    }
-    return shown<Form2>(t);
-}
-
-Form& optionsWithFigure(TestApp& t) {
-    Options& options = t->forms.get<Options>();
-    options.show();
-    options.Option2.setValue(true);
-    return options;
-}
-
-Form& examSetup(TestApp& t) {
-    storeSettings(t.registryFile(), {{"Animat_OFF", "1"}});
-    return shown<Form4>(t);
-}
-
-Form& examRun(TestApp& t) {
-    t->module1.ExamLevel = 2;
-    t.random.appendDigits({2, 3, 4, 5, 6, 7});
-    return shown<startExamen>(t);
-}
-
-Form& examResult(TestApp& t) {
-    t->module1.ExamLevel = 1;
-    t.random.appendDigits({2, 3, 4, 5, 6, 7});
-    startExamen& run = t->forms.get<startExamen>();
-    run.show();
-    for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
-        box->setText(QStringLiteral("6"));
-    }
-    drive::click(run.Label11);
-    return run;
-}
-
-const ScreenCase kScreens[] = {
-    {"MainMenu", shown<Form5>},
-    {"Tests", testsScreen},
-    {"Education", educationScreen},
-    {"FigureChooser", shown<frmNumber>},
-    {"Help", shown<frmHint>},
-    {"Options", shown<Options>},
-    {"OptionsWithAFigure", optionsWithFigure},
-    {"ExamMenu", shown<frmExamen>},
-    {"ExamSetup", examSetup},
-    {"ExamRun", examRun},
-    {"ExamResult", examResult},
-    {"Results", shown<frmResults>},
-};
-
-class FocusIndicatorTest : public ::testing::TestWithParam<ScreenCase> {
+class FocusIndicatorTest : public ::testing::TestWithParam<ScreenOpening> {
   protected:
     FocusIndicatorTest() : window(GetParam().open(t)) { drive::settle(); }
 
@@ -257,7 +175,8 @@ TEST_P(FocusIndicatorTest, FocusFromTheMouseShowsNoRing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FocusIndicatorTest, ::testing::ValuesIn(kScreens), CaseName());
+INSTANTIATE_TEST_SUITE_P(Screens, FocusIndicatorTest, ::testing::ValuesIn(kKeyboardScreens),
+                         CaseName());
 
 // One control of every kind on a window of one colour.
 class PlainForm : public Form {

@@ -9,12 +9,20 @@ target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
 )
 
-# The placement checks once more on a laptop's screen, 1366 x 768 at 150 %, where the results
-# screen and the exam run are taller than the screen.
+# The placement checks once more on small screens: a laptop's, 1366 x 768 at 150 %, where the
+# results screen and the exam run are taller than the screen, and a netbook's, 1024 x 600,
+# where the results screen is.
 if(NOT CMAKE_CROSSCOMPILING)
+    set(small_screen_checks
+        "Windows/SmallScreenPlacementTest.*:Scales/LineWidthTest.*:Screens/ReachableTest.*:Screens/TabInSightTest.*:Screens/FocusIndicatorTest.*:TallWindowTest.*")
     add_test(NAME SmallScreenAt150Percent
-        COMMAND pelorin_screen_tests --gtest_filter=Windows/SmallScreenPlacementTest.*:Scales/LineWidthTest.*)
+        COMMAND pelorin_screen_tests --gtest_filter=${small_screen_checks})
     set_tests_properties(SmallScreenAt150Percent PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/small_screen.json;QT_SCALE_FACTOR=1.5"
         FAIL_REGULAR_EXPRESSION "SKIPPED")  # the screen must be the small one
+    add_test(NAME SmallScreen1024x600
+        COMMAND pelorin_screen_tests --gtest_filter=${small_screen_checks})
+    set_tests_properties(SmallScreen1024x600 PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/netbook_screen.json"
+        FAIL_REGULAR_EXPRESSION "SKIPPED")
 endif()

@@ -1,11 +1,15 @@
 // Windows stay on the screen, title bar first, and lines stay visible at every scale.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
@@ -15,6 +19,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/open_screens.h"
 #include "support/test_app.h"
 
 namespace {
@@ -52,6 +57,30 @@ TEST(CentredInTest, CentresWhatFitsAndPutsWhatDoesNotAtTheTop) {
     // The results screen with its frame: 435 x 621 on the small screen.
     EXPECT_EQ(centredIn({435, 621}, kSmallArea), QPoint(238, 30));
 }
+
+struct ShownCase {
+    const char* name;
+    QSize client;
+    QSize room;
+    QSize expected;
+};
+
+// A scroll bar 16 pixels thick; the room is 1366 x 768 at 150 % less the frame.
+const ShownCase kShownCases[] = {
+    {"FitsAsItIs", {430, 457}, {906, 482}, {430, 457}},
+    {"FitsExactly", {430, 482}, {906, 482}, {430, 482}},
+    {"TallerGetsABarBeside", {430, 591}, {906, 482}, {446, 482}},
+    {"OnePixelTooTall", {430, 483}, {906, 482}, {446, 482}},
+    {"WiderIsLeftToTheWindowsPlace", {1000, 300}, {906, 482}, {1000, 300}},
+};
+
+class ShownClientSizeTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownClientSizeTest, ShowsWhatFitsBesideTheScrollBar) {
+    EXPECT_EQ(shownClientSize(GetParam().client, GetParam().room, 16), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShownClientSizeTest, ::testing::ValuesIn(kShownCases), CaseName());
 
 // On the screen the tests run on: every window of the program whose frame is taller than the
 // screen's available area starts at its top. Run on a small screen at 150 % by ctest's
@@ -105,6 +134,222 @@ TEST_P(SmallScreenPlacementTest, TheWholeFrameOrAtLeastItsTitleBarIsOnTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SmallScreenPlacementTest, ::testing::ValuesIn(kSmallScreenCases),
+                         CaseName());
+
+// The window's own scroll bar, beside its client area; none where the window never was too
+// tall. The screens' scroll bars all lie flat.
+QScrollBar* windowScrollBar(const QWidget& window) {
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->orientation() == Qt::Vertical) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+bool scrolls(const QWidget& window) {
+    const QScrollBar* bar = windowScrollBar(window);
+    return bar != nullptr && bar->isVisible();
+}
+
+// On the screen the tests run on, whatever its size: every window wholly inside the available
+// area, shown at its full size where that fits, and each control the keyboard reaches in sight
+// when it has the focus. Run on small screens by ctest's entries for them.
+class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
+  protected:
+    ReachableTest() : window(GetParam().open(t)) { drive::settle(); }
+
+    // The part of the screen where the window's client area shows.
+    QRect clientOnScreen() const { return {window.mapToGlobal(QPoint(0, 0)), window.size()}; }
+
+    // Where the control lies, as far as it lies on the client area: a caption may reach past it.
+    QRect onScreen(const QWidget& control) const {
+        const QRect client(window.mapToGlobal(QPoint(0, -window.scrolled())), window.clientSize());
+        return QRect(control.mapToGlobal(QPoint(0, 0)), control.size()) & client;
+    }
+
+    // The bottom row of the client area, on the screen.
+    QPoint bottomOnScreen() const {
+        return window.mapToGlobal(QPoint(0, window.clientSize().height() - 1 - window.scrolled()));
+    }
+
+    // The controls in Tab's order, from a window without focus, each in sight as Tab leaves it.
+    std::vector<QWidget*> tabRound() {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 30; ++i) {
+            drive::key(window, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr || (!stops.empty() && focused == stops.front())) {
+                break;
+            }
+            stops.push_back(focused);
+            EXPECT_TRUE(clientOnScreen().contains(onScreen(*focused)))
+                << "out of sight with the focus: stop " << stops.size();
+        }
+        return stops;
+    }
+
+    TestApp t;
+    Form& window;
+};
+
+const ScreenOpening kAllScreens[] = {
+    {"MainMenu", open_screen::shown<Form5>},     {"Tests", open_screen::tests},
+    {"Education", open_screen::education},       {"FigureChooser", open_screen::shown<frmNumber>},
+    {"Help", open_screen::shown<frmHint>},       {"Options", open_screen::shown<Options>},
+    {"ExamMenu", open_screen::shown<frmExamen>}, {"ExamSetup", open_screen::examSetup},
+    {"ExamRun", open_screen::examRun},           {"ExamResult", open_screen::examResult},
+    {"Results", open_screen::shown<frmResults>}, {"About", open_screen::about},
+};
+
+TEST_P(ReachableTest, TheWindowIsInsideTheAreaAtItsFullSizeWhereItFits) {
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "frame " << window.frameGeometry().top() << " to " << window.frameGeometry().bottom()
+        << ", area " << area.top() << " to " << area.bottom();
+    const QSize frame = window.frameGeometry().size() - window.size();
+    const bool fits = window.clientSize().height() + frame.height() <= area.height();
+    EXPECT_EQ(window.size() == window.clientSize(), fits);
+    EXPECT_EQ(scrolls(window), !fits);
+}
+
+// A mouse user drags the bar to its end, or turns the wheel, and sees the last of the client
+// area; back at the top, the first.
+TEST_P(ReachableTest, TheBarAndTheWheelReachBothEnds) {
+    if (QScrollBar* bar = windowScrollBar(window)) {
+        bar->setValue(bar->maximum());
+        drive::settle();
+    }
+    EXPECT_TRUE(clientOnScreen().contains(bottomOnScreen()));
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(bottomOnScreen()));
+    for (int turn = 0; turn < 40; ++turn) {
+        const QPointF middle = QRectF(window.rect()).center();
+        QWheelEvent up(middle, window.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &up);
+    }
+    EXPECT_EQ(window.scrolled(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReachableTest, ::testing::ValuesIn(kAllScreens), CaseName());
+
+// A window far taller than any screen, 300 x 3000 pixels, for the scrolling on its own.
+class TallForm : public Form {
+  public:
+    explicit TallForm(App& app)
+        : Form(app, 4500, 45000),
+          top(this, QStringLiteral("1"), {300, 600, 1500, 450}),
+          bottom(this, QStringLiteral("2"), {300, 44100, 1500, 450}),
+          caption(this, QStringLiteral("Caption"), {2400, 600, 1500, 450}) {}
+
+    TextBox top;
+    TextBox bottom;
+    Label caption;
+    QPointF lastMove;
+
+  protected:
+    void Form_MouseMove(int, int, float x, float y) override { lastMove = QPointF(x, y); }
+};
+
+class TallWindowTest : public ::testing::Test {
+  protected:
+    TallWindowTest() : window(t->forms.get<TallForm>()) {
+        window.show();
+        drive::settle();
+    }
+
+    bool inSight(const QWidget& control) const {
+        return window.rect().contains(QRect(control.mapTo(&window, QPoint(0, 0)), control.size()));
+    }
+
+    void scrollToEnd() {
+        QScrollBar* bar = windowScrollBar(window);
+        ASSERT_NE(bar, nullptr);
+        bar->setValue(bar->maximum());
+        drive::settle();
+        ASSERT_GT(window.scrolled(), 0);
+    }
+
+    TestApp t;
+    TallForm& window;
+};
+
+TEST_F(TallWindowTest, FillsTheAreasHeightWithItsTitleBarAtTheTop) {
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_EQ(window.frameGeometry().top(), area.top());
+    EXPECT_EQ(window.frameGeometry().bottom(), area.bottom());
+    EXPECT_TRUE(scrolls(window));
+    EXPECT_EQ(window.width(), window.clientSize().width() + windowScrollBar(window)->width());
+}
+
+TEST_F(TallWindowTest, TheFocusedControlComesIntoSight) {
+    ASSERT_FALSE(inSight(window.bottom));
+    window.bottom.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(inSight(window.bottom));
+    window.top.setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(inSight(window.top));
+}
+
+// The window's handlers see the client area's coordinates, wherever it is scrolled to.
+TEST_F(TallWindowTest, TheMouseIsWhereTheClientAreaIs) {
+    scrollToEnd();
+    drive::move(window, 3000, 1500);
+    EXPECT_EQ(window.lastMove, QPointF(3000, 1500 + pixelsToTwips(window.scrolled())));
+}
+
+TEST_F(TallWindowTest, AControlPlacedWhileScrolledGoesToItsPlaceOnTheClientArea) {
+    scrollToEnd();
+    window.caption.moveTwips(2400, 43500);
+    EXPECT_EQ(window.caption.y(), twipsToPixels(43500) - window.scrolled());
+    EXPECT_TRUE(inSight(window.caption));
+}
+
+// Nothing may have the focus: a blinking text cursor would differ from one picture to the next.
+QImage look(QWidget& window) {
+    drive::settle();
+    if (QWidget* focused = window.focusWidget()) {
+        focused->clearFocus();
+    }
+    return window.grab().toImage();
+}
+
+// On a screen where every window fits: one that grew too tall and came back looks exactly as
+// one that never scrolled, and kept what it showed.
+class FitsAgainTest : public ReachableTest {};
+
+TEST_P(FitsAgainTest, LooksAsBefore) {
+    const QSize client = window.clientSize();
+    ASSERT_FALSE(scrolls(window)) << "the screen is too small for this";
+    window.setClientSize(client + QSize(0, window.screen()->availableGeometry().height()));
+    EXPECT_TRUE(scrolls(window));
+    windowScrollBar(window)->setValue(windowScrollBar(window)->maximum());
+    window.setClientSize(client);
+    EXPECT_EQ(window.size(), client);
+    EXPECT_FALSE(scrolls(window));
+    TestApp fresh;
+    Form& unscrolled = GetParam().open(fresh);
+    EXPECT_TRUE(look(window) == look(unscrolled));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FitsAgainTest, ::testing::ValuesIn(kAllScreens), CaseName());
+
+class TabInSightTest : public ReachableTest {};
+
+TEST_P(TabInSightTest, TabBringsEveryControlIntoSight) {
+    const std::vector<QWidget*> forward = tabRound();
+    ASSERT_FALSE(forward.empty());
+    // Back again from the last: each control comes into sight from below as from above.
+    for (auto control = forward.rbegin(); control != forward.rend(); ++control) {
+        (*control)->setFocus(Qt::BacktabFocusReason);
+        drive::settle();
+        EXPECT_TRUE(clientOnScreen().contains(onScreen(**control)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TabInSightTest, ::testing::ValuesIn(kKeyboardScreens),
                          CaseName());
 
 // The main menu's upper rule, the exam menu's rule, the results header's top border: each is one
