@@ -262,7 +262,6 @@ void Form::fitInto(const QRect& area, const QMargins& frame) {
         scrollBar_->setPageStep(shown.height());
         scrollBar_->setVisible(hidden > 0);
     }
-    scrollTo(std::clamp(scrolled_, 0, std::max(hidden, 0)));
 }
 
 // The mouse scrolls with the bar or the wheel, the keyboard by moving the focus. The bar takes

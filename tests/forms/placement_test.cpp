@@ -162,6 +162,9 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
     // The part of the screen where the window's client area shows.
     QRect clientOnScreen() const { return {window.mapToGlobal(QPoint(0, 0)), window.size()}; }
 
+    // Where a control can be seen: on the window's client area and on the screen.
+    QRect sight() const { return clientOnScreen() & window.screen()->availableGeometry(); }
+
     // Where the control lies, as far as it lies on the client area: a caption may reach past it.
     QRect onScreen(const QWidget& control) const {
         const QRect client(window.mapToGlobal(QPoint(0, -window.scrolled())), window.clientSize());
@@ -186,7 +189,7 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
                 break;
             }
             stops.push_back(focused);
-            EXPECT_TRUE(clientOnScreen().contains(onScreen(*focused)))
+            EXPECT_TRUE(sight().contains(onScreen(*focused)))
                 << "out of sight with the focus: stop " << stops.size();
         }
         return stops;
@@ -223,8 +226,7 @@ TEST_P(ReachableTest, TheBarAndTheWheelReachBothEnds) {
         bar->setValue(bar->maximum());
         drive::settle();
     }
-    EXPECT_TRUE(clientOnScreen().contains(bottomOnScreen()));
-    EXPECT_TRUE(window.screen()->availableGeometry().contains(bottomOnScreen()));
+    EXPECT_TRUE(sight().contains(bottomOnScreen()));
     for (int turn = 0; turn < 40; ++turn) {
         const QPointF middle = QRectF(window.rect()).center();
         QWheelEvent up(middle, window.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -281,7 +283,7 @@ TEST_F(TallWindowTest, FillsTheAreasHeightWithItsTitleBarAtTheTop) {
     const QRect area = window.screen()->availableGeometry();
     EXPECT_EQ(window.frameGeometry().top(), area.top());
     EXPECT_EQ(window.frameGeometry().bottom(), area.bottom());
-    EXPECT_TRUE(scrolls(window));
+    ASSERT_TRUE(scrolls(window));
     EXPECT_EQ(window.width(), window.clientSize().width() + windowScrollBar(window)->width());
 }
 
@@ -298,6 +300,18 @@ TEST_F(TallWindowTest, TheMouseIsWhereTheClientAreaIs) {
     scrollToEnd();
     drive::move(window, 3000, 1500);
     EXPECT_EQ(window.lastMove, QPointF(3000, 1500 + pixelsToTwips(window.scrolled())));
+}
+
+// The background picture scrolls with the controls: its last row shows at the bottom.
+TEST_F(TallWindowTest, ThePictureScrollsWithTheControls) {
+    QPixmap picture(window.clientSize());
+    picture.fill(Qt::blue);
+    QPainter(&picture).fillRect(0, 0, picture.width(), picture.height() - 10, Qt::yellow);
+    window.setPicture(picture);
+    scrollToEnd();
+    const QImage shown = window.grab().toImage();
+    const QPoint bottom(static_cast<int>(10 * shown.devicePixelRatio()), shown.height() - 2);
+    EXPECT_EQ(shown.pixelColor(bottom), QColor(Qt::blue));
 }
 
 TEST_F(TallWindowTest, AControlPlacedWhileScrolledGoesToItsPlaceOnTheClientArea) {
@@ -324,7 +338,7 @@ TEST_P(FitsAgainTest, LooksAsBefore) {
     const QSize client = window.clientSize();
     ASSERT_FALSE(scrolls(window)) << "the screen is too small for this";
     window.setClientSize(client + QSize(0, window.screen()->availableGeometry().height()));
-    EXPECT_TRUE(scrolls(window));
+    ASSERT_TRUE(scrolls(window));
     windowScrollBar(window)->setValue(windowScrollBar(window)->maximum());
     window.setClientSize(client);
     EXPECT_EQ(window.size(), client);
@@ -345,7 +359,7 @@ TEST_P(TabInSightTest, TabBringsEveryControlIntoSight) {
     for (auto control = forward.rbegin(); control != forward.rend(); ++control) {
         (*control)->setFocus(Qt::BacktabFocusReason);
         drive::settle();
-        EXPECT_TRUE(clientOnScreen().contains(onScreen(**control)));
+        EXPECT_TRUE(sight().contains(onScreen(**control)));
     }
 }
 
