@@ -11,12 +11,13 @@ Form& owningForm(const QWidget& widget) {
     return *static_cast<Form*>(widget.window());
 }
 
-// On a window scrolled down, its client area starts above the window's top.
+// On a window scrolled, its client area starts left of and above the window's corner.
 void placeInTwips(QWidget& widget, const TwipsRect& rect) {
     const auto* form = dynamic_cast<const Form*>(widget.parentWidget());
-    const int scrolled = form != nullptr ? form->scrolled() : 0;
-    widget.setGeometry(twipsToPixels(rect.left), twipsToPixels(rect.top) - scrolled,
-                       twipsToPixels(rect.width), twipsToPixels(rect.height));
+    const QPoint scrolled = form != nullptr ? form->scrolled() : QPoint();
+    widget.setGeometry(twipsToPixels(rect.left) - scrolled.x(),
+                       twipsToPixels(rect.top) - scrolled.y(), twipsToPixels(rect.width),
+                       twipsToPixels(rect.height));
 }
 
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {
@@ -61,13 +62,14 @@ void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour) {
     painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), colour);
 }
 
-// The part of a control inside every one of its containers: a caption wider than its window
-// shows only up to the window's edge.
+// The part of a control inside every one of its containers and beside its window's scroll bars:
+// a caption wider than its window shows only up to the window's edge.
 QRect shownPart(const QWidget& widget) {
     QRect shown = widget.rect();
     for (const QWidget* inner = &widget; !inner->isWindow(); inner = inner->parentWidget()) {
         const QWidget* outer = inner->parentWidget();
-        shown &= QRect(widget.mapFrom(outer, QPoint(0, 0)), outer->size());
+        const QRect room = outer->isWindow() ? owningForm(widget).view() : outer->rect();
+        shown &= room.translated(widget.mapFrom(outer, QPoint(0, 0)));
     }
     return shown;
 }

@@ -233,8 +233,20 @@ void Form::setClientSize(const QSize& size) {
 
 QList<QWidget*> Form::controls() const {
     QList<QWidget*> all = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    all.removeOne(scrollBar_);
+    all.removeOne(across_);
+    all.removeOne(down_);
     return all;
+}
+
+QRect Form::view() const {
+    QRect shown = rect();
+    if (down_ != nullptr && down_->isVisibleTo(this)) {
+        shown.setRight(down_->x() - 1);
+    }
+    if (across_ != nullptr && across_->isVisibleTo(this)) {
+        shown.setBottom(across_->y() - 1);
+    }
+    return shown;
 }
 
 // The window manager's frame once it has framed the window, the assumed one before.
@@ -247,67 +259,102 @@ QMargins Form::frameAround() const {
 }
 
 // The window at its client size where that fits the area with the frame around it; else as
-// tall as fits, with a scroll bar beside its client area.
+// large as fits, with a scroll bar beside or below its client area, or both.
 void Form::fitInto(const QRect& area, const QMargins& frame) {
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const QSize shown = shownClientSize(clientSize_, area.size().shrunkBy(frame), bar);
-    setFixedSize(shown);
-    const int hidden = clientSize_.height() - shown.height();
-    if (hidden > 0 && scrollBar_ == nullptr) {
-        addScrollBar();
+    const QSize view = clientView(clientSize_, area.size().shrunkBy(frame), bar);
+    const QSize hidden = clientSize_ - view;
+    setFixedSize(view + QSize(hidden.height() > 0 ? bar : 0, hidden.width() > 0 ? bar : 0));
+    if (hidden.width() > 0 && across_ == nullptr) {
+        across_ = addScrollBar(Qt::Horizontal);
     }
-    if (scrollBar_ != nullptr) {
-        scrollBar_->setGeometry(clientSize_.width(), 0, bar, shown.height());
-        scrollBar_->setRange(0, std::max(hidden, 0));
-        scrollBar_->setPageStep(shown.height());
-        scrollBar_->setVisible(hidden > 0);
+    if (hidden.height() > 0 && down_ == nullptr) {
+        down_ = addScrollBar(Qt::Vertical);
+    }
+    if (across_ != nullptr) {
+        across_->setGeometry(0, view.height(), view.width(), bar);
+        across_->setRange(0, std::max(hidden.width(), 0));
+        across_->setPageStep(view.width());
+        across_->setVisible(hidden.width() > 0);
+    }
+    if (down_ != nullptr) {
+        down_->setGeometry(view.width(), 0, bar, view.height());
+        down_->setRange(0, std::max(hidden.height(), 0));
+        down_->setPageStep(view.height());
+        down_->setVisible(hidden.height() > 0);
     }
 }
 
-// The mouse scrolls with the bar or the wheel, the keyboard by moving the focus. The bar takes
+// The mouse scrolls with the bars or the wheel, the keyboard by moving the focus. The bars take
 // no focus, so Tab goes on as it did.
-void Form::addScrollBar() {
-    scrollBar_ = new QScrollBar(Qt::Vertical, this);
-    scrollBar_->setFocusPolicy(Qt::NoFocus);
-    scrollBar_->setCursor(Qt::ArrowCursor);
-    scrollBar_->setSingleStep(twipsToPixels(kScrollStep));
-    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int top) { scrollTo(top); });
-    connect(qApp, &QApplication::focusChanged, scrollBar_,
-            [this](QWidget*, QWidget* now) { showFocused(now); });
+QScrollBar* Form::addScrollBar(Qt::Orientation orientation) {
+    auto* bar = new QScrollBar(orientation, this);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setCursor(Qt::ArrowCursor);
+    bar->setSingleStep(twipsToPixels(kScrollStep));
+    connect(bar, &QScrollBar::valueChanged, this, [this, orientation](int value) {
+        scrollTo(orientation == Qt::Horizontal ? QPoint(value, scrolled_.y())
+                                               : QPoint(scrolled_.x(), value));
+    });
+    if (across_ == nullptr && down_ == nullptr) {
+        connect(qApp, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { showFocused(now); });
+    }
+    return bar;
 }
 
 // The controls move, not the window: each stays a child of its window where the screens put it.
-void Form::scrollTo(int top) {
-    const int by = scrolled_ - top;
-    if (by == 0) {
+void Form::scrollTo(const QPoint& corner) {
+    const QPoint by = scrolled_ - corner;
+    if (by.isNull()) {
         return;
     }
-    scrolled_ = top;
+    scrolled_ = corner;
     for (QWidget* control : controls()) {
-        control->move(control->pos() + QPoint(0, by));
+        control->move(control->pos() + by);
     }
-    scrollBar_->setValue(top);
     update();
 }
 
+namespace {
+
+// How far a span must move to lie inside [0, room) with a margin, where there is room for it.
+int intoSight(int start, int length, int room, int margin) {
+    if (start < margin) {
+        return start - margin;
+    }
+    const int past = start + length + margin - room;
+    return past > 0 ? std::min(past, start - margin) : 0;
+}
+
+}  // namespace
+
 // A control that takes the focus comes into sight with a margin, enough for the hot area
-// around a label button.
+// around a label button. One clicked is where the pointer is, and stays under it.
 void Form::showFocused(QWidget* control) {
-    if (control == nullptr || control->window() != this || !scrollBar_->isVisible()) {
+    if (control == nullptr || control->window() != this ||
+        QGuiApplication::mouseButtons() != Qt::NoButton) {
         return;
     }
     const int margin = twipsToPixels(kScrollStep);
     const QRect place(control->mapTo(this, QPoint(0, 0)), control->size());
-    if (place.top() < margin) {
-        scrollBar_->setValue(scrolled_ + place.top() - margin);
-    } else if (place.bottom() >= height() - margin) {
-        scrollBar_->setValue(scrolled_ + place.bottom() + 1 - height() + margin);
+    if (across_ != nullptr && across_->isVisible()) {
+        across_->setValue(scrolled_.x() +
+                          intoSight(place.left(), place.width(), across_->width(), margin));
+    }
+    if (down_ != nullptr && down_->isVisible()) {
+        down_->setValue(scrolled_.y() +
+                        intoSight(place.top(), place.height(), down_->height(), margin));
     }
 }
 
+// The wheel turns the bar for the height; a sideways turn, or a window that is only too wide,
+// the one for the width.
 void Form::wheelEvent(QWheelEvent* event) {
-    if (scrollBar_ != nullptr && scrollBar_->isVisible()) {
-        QCoreApplication::sendEvent(scrollBar_, event);
+    const bool sideways = event->angleDelta().x() != 0 || down_ == nullptr || !down_->isVisible();
+    QScrollBar* bar = sideways ? across_ : down_;
+    if (bar != nullptr && bar->isVisible()) {
+        QCoreApplication::sendEvent(bar, event);
     } else {
         event->ignore();
     }
@@ -366,7 +413,7 @@ void Form::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!picture_.isNull()) {
         QPainter painter(this);
-        painter.translate(0, -scrolled_);
+        painter.translate(-scrolled_);
         drawPicture(painter, picture_);
     }
 }
@@ -377,7 +424,7 @@ void Form::Form_MouseUp(int, int, float, float) {}
 void Form::Form_KeyDown(int&, int) {}
 
 void Form::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF at = event->position() + QPointF(0, scrolled_);
+    const QPointF at = event->position() + QPointF(scrolled_);
     runtime_.dispatch([&] {
         Form_MouseMove(mouseButtonCode(event->buttons()), shiftCode(event->modifiers()),
                        pixelsToTwips(at.x()), pixelsToTwips(at.y()));
@@ -385,7 +432,7 @@ void Form::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Form::mousePressEvent(QMouseEvent* event) {
-    const QPointF at = event->position() + QPointF(0, scrolled_);
+    const QPointF at = event->position() + QPointF(scrolled_);
     runtime_.dispatch([&] {
         Form_MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
                        pixelsToTwips(at.x()), pixelsToTwips(at.y()));
@@ -393,7 +440,7 @@ void Form::mousePressEvent(QMouseEvent* event) {
 }
 
 void Form::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF at = event->position() + QPointF(0, scrolled_);
+    const QPointF at = event->position() + QPointF(scrolled_);
     runtime_.dispatch([&] {
         Form_MouseUp(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
                      pixelsToTwips(at.x()), pixelsToTwips(at.y()));

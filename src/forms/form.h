@@ -55,8 +55,10 @@ class Form : public QWidget {
     void setClientSize(const QSize& size);
     // What lies on the client area, in stacking order.
     QList<QWidget*> controls() const;
-    // How many pixels of the client area are scrolled out of sight above the window.
-    int scrolled() const { return scrolled_; }
+    // How far the client area is scrolled: the pixels out of sight left of and above the window.
+    QPoint scrolled() const { return scrolled_; }
+    // The part of the window that shows the client area: all of it but the scroll bars.
+    QRect view() const;
     // Kept above its owner by the window manager, as a dialog is above its window, without
     // being modal.
     void setOwner(Form& owner);
@@ -115,8 +117,8 @@ class Form : public QWidget {
     void placeOnFirstShow();
     QMargins frameAround() const;
     void fitInto(const QRect& area, const QMargins& frame);
-    void addScrollBar();
-    void scrollTo(int top);
+    QScrollBar* addScrollBar(Qt::Orientation orientation);
+    void scrollTo(const QPoint& corner);
     void showFocused(QWidget* control);
     void fitRealFrame();
     void keepAboveOwner();
@@ -137,8 +139,9 @@ class Form : public QWidget {
     bool centred_ = true;
     bool framed_ = false;
     QSize clientSize_;
-    QScrollBar* scrollBar_ = nullptr;
-    int scrolled_ = 0;
+    QScrollBar* across_ = nullptr;
+    QScrollBar* down_ = nullptr;
+    QPoint scrolled_;
     int leftTwips_ = 0;
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;

@@ -25,11 +25,14 @@ QPoint centredIn(const QSize& frame, const QRect& area) {
     return keepInside(QRect(centred, frame), area);
 }
 
-QSize shownClientSize(const QSize& client, const QSize& room, int bar) {
-    if (client.height() <= room.height()) {
-        return client;
-    }
-    return {client.width() + bar, std::max(room.height(), 1)};
+QSize clientView(const QSize& client, const QSize& room, int bar) {
+    bool tall = client.height() > room.height();
+    bool wide = client.width() > room.width();
+    tall = tall || (wide && client.height() + bar > room.height());
+    wide = wide || (tall && client.width() + bar > room.width());
+    const int width = wide ? room.width() - (tall ? bar : 0) : client.width();
+    const int height = tall ? room.height() - (wide ? bar : 0) : client.height();
+    return {std::max(width, 1), std::max(height, 1)};
 }
 
 QMargins assumedFrame() {

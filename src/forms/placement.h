@@ -14,9 +14,10 @@ QPoint keepInside(const QRect& frame, const QRect& area);
 // The top-left corner that centres the frame in the area, kept inside it.
 QPoint centredIn(const QSize& frame, const QRect& area);
 
-// What a window shows of a client area where only `room` fits: all of it where it is not too
-// tall, else as much as the height allows, with a scroll bar `bar` pixels wide beside it.
-QSize shownClientSize(const QSize& client, const QSize& room, int bar);
+// The part of a client area a window shows where only `room` fits with scroll bars `bar`
+// pixels thick: all of it where it fits; else what fits beside a bar for the height, above one
+// for the width, or both where a bar for one direction leaves too little room in the other.
+QSize clientView(const QSize& client, const QSize& room, int bar);
 
 // The frame a window is assumed to have before the window manager gives it one: the frame
 // allowance, a border of half its width on the left, right and bottom, the rest above.

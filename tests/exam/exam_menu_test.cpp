@@ -63,7 +63,7 @@ TEST_F(ExamMenuTest, TakesTheMenusLookButNotItsMouseIconAtLoad) {
     EXPECT_EQ(f.icon().cacheKey(), menu().icon().cacheKey());
     EXPECT_EQ(f.picture().cacheKey(), menu().picture().cacheKey());
     EXPECT_TRUE(f.mouseIcon().pixmap().isNull());
-    if (screenHolds(f.frameGeometry().size())) {  // else it is moved onto the screen
+    if (f.size() == f.clientSize() && screenHolds(f.frameGeometry().size())) {  // else moved
         EXPECT_EQ(f.geometry().topLeft(), QPoint(4680 / 15, 2355 / 15));
     }
     EXPECT_EQ(fills(), fillsOf(kPink, kPink, kGreen));

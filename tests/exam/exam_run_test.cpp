@@ -112,8 +112,8 @@ TEST_F(ExamRunTest, LoadShowsThePupilTheCounterAndTheFirstTask) {
     EXPECT_EQ(run.Text1.text(), QString());
     EXPECT_EQ(run.Text2.text(), QStringLiteral("??"));
     EXPECT_EQ(run.Text3.text(), QStringLiteral("??"));
-    EXPECT_EQ(run.width(), twipsToPixels(4650 - kFrameAllowanceWidth));
-    EXPECT_EQ(run.height(), twipsToPixels(8160 - kFrameAllowanceHeight));
+    EXPECT_EQ(run.clientSize().width(), twipsToPixels(4650 - kFrameAllowanceWidth));
+    EXPECT_EQ(run.clientSize().height(), twipsToPixels(8160 - kFrameAllowanceHeight));
     EXPECT_FALSE(run.Label12.isVisible());
     EXPECT_FALSE(run.lblMark.isVisible());
     EXPECT_FALSE(run.Label15.isVisible());
@@ -333,8 +333,8 @@ TEST_F(ExamRunTest, TheResultViewShowsTheMarkAndSavesA40ByteRecord) {
     answer(run, QStringLiteral("1"), product(kTaskB, 1), product(kTaskB, 2));
     drive::click(run.Label11);
 
-    EXPECT_EQ(run.width(), twipsToPixels(4965 - kFrameAllowanceWidth));
-    EXPECT_EQ(run.height(), twipsToPixels(4800 - kFrameAllowanceHeight));
+    EXPECT_EQ(run.clientSize().width(), twipsToPixels(4965 - kFrameAllowanceWidth));
+    EXPECT_EQ(run.clientSize().height(), twipsToPixels(4800 - kFrameAllowanceHeight));
     for (QWidget* gone : std::initializer_list<QWidget*>{&run.Label1, &run.Text1, &run.Label9,
                                                          &run.Shape7, &run.Label11, &run.Line1}) {
         EXPECT_FALSE(gone->isVisible());

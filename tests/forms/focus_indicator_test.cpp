@@ -139,9 +139,10 @@ class FocusIndicatorTest : public ::testing::TestWithParam<ScreenOpening> {
         return window.grab().toImage();
     }
 
-    // Where the control shows in the window: a caption wider than the window ends at its edge.
+    // Where the control shows in the window: a caption wider than the window ends at its edge,
+    // or at its scroll bar.
     QRect placeOf(const QWidget& control) const {
-        return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()) & window.rect();
+        return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()) & window.view();
     }
 
     TestApp t;
@@ -166,6 +167,7 @@ TEST_P(FocusIndicatorTest, FocusFromTheMouseShowsNoRing) {
         if (!(control->focusPolicy() & Qt::ClickFocus)) {
             continue;  // the label buttons never take the focus from the mouse
         }
+        tabTo(*control);  // into sight, as a click finds it
         unfocus();
         const QImage unfocused = look();
         control->setFocus(Qt::MouseFocusReason);

@@ -20,6 +20,7 @@
 #include "support/case_name.h"
 #include "support/driver.h"
 #include "support/open_screens.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 
 namespace {
@@ -58,29 +59,32 @@ TEST(CentredInTest, CentresWhatFitsAndPutsWhatDoesNotAtTheTop) {
     EXPECT_EQ(centredIn({435, 621}, kSmallArea), QPoint(238, 30));
 }
 
-struct ShownCase {
+struct ViewCase {
     const char* name;
     QSize client;
     QSize room;
     QSize expected;
 };
 
-// A scroll bar 16 pixels thick; the room is 1366 x 768 at 150 % less the frame.
-const ShownCase kShownCases[] = {
+// Scroll bars 16 pixels thick; the room is 1366 x 768 at 150 % less the frame.
+const ViewCase kViewCases[] = {
     {"FitsAsItIs", {430, 457}, {906, 482}, {430, 457}},
-    {"FitsExactly", {430, 482}, {906, 482}, {430, 482}},
-    {"TallerGetsABarBeside", {430, 591}, {906, 482}, {446, 482}},
-    {"OnePixelTooTall", {430, 483}, {906, 482}, {446, 482}},
-    {"WiderIsLeftToTheWindowsPlace", {1000, 300}, {906, 482}, {1000, 300}},
+    {"FitsExactly", {906, 482}, {906, 482}, {906, 482}},
+    {"TallerShowsAsMuchAsIsHigh", {430, 591}, {906, 482}, {430, 482}},
+    {"OnePixelTooTall", {430, 483}, {906, 482}, {430, 482}},
+    {"WiderShowsAsMuchAsIsWide", {1000, 300}, {906, 482}, {906, 300}},
+    {"TallerWithNoRoomForItsBar", {900, 591}, {906, 482}, {890, 466}},
+    {"WiderWithNoRoomForItsBar", {1000, 470}, {906, 482}, {890, 466}},
+    {"TallerAndWider", {1000, 600}, {906, 482}, {890, 466}},
 };
 
-class ShownClientSizeTest : public ::testing::TestWithParam<ShownCase> {};
+class ClientViewTest : public ::testing::TestWithParam<ViewCase> {};
 
-TEST_P(ShownClientSizeTest, ShowsWhatFitsBesideTheScrollBar) {
-    EXPECT_EQ(shownClientSize(GetParam().client, GetParam().room, 16), GetParam().expected);
+TEST_P(ClientViewTest, ShowsWhatFitsBesideTheScrollBars) {
+    EXPECT_EQ(clientView(GetParam().client, GetParam().room, 16), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ShownClientSizeTest, ::testing::ValuesIn(kShownCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Sizes, ClientViewTest, ::testing::ValuesIn(kViewCases), CaseName());
 
 // On the screen the tests run on: every window of the program whose frame is taller than the
 // screen's available area starts at its top. Run on a small screen at 150 % by ctest's
@@ -136,20 +140,13 @@ TEST_P(SmallScreenPlacementTest, TheWholeFrameOrAtLeastItsTitleBarIsOnTheScreen)
 INSTANTIATE_TEST_SUITE_P(Windows, SmallScreenPlacementTest, ::testing::ValuesIn(kSmallScreenCases),
                          CaseName());
 
-// The window's own scroll bar, beside its client area; none where the window never was too
-// tall. The screens' scroll bars all lie flat.
-QScrollBar* windowScrollBar(const QWidget& window) {
-    for (QScrollBar* bar : window.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
-        if (bar->orientation() == Qt::Vertical) {
-            return bar;
+bool scrolls(const QWidget& window) {
+    for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+        if (const QScrollBar* bar = drive::scrollBarOf(window, way); bar && bar->isVisible()) {
+            return true;
         }
     }
-    return nullptr;
-}
-
-bool scrolls(const QWidget& window) {
-    const QScrollBar* bar = windowScrollBar(window);
-    return bar != nullptr && bar->isVisible();
+    return false;
 }
 
 // On the screen the tests run on, whatever its size: every window wholly inside the available
@@ -159,21 +156,31 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
   protected:
     ReachableTest() : window(GetParam().open(t)) { drive::settle(); }
 
-    // The part of the screen where the window's client area shows.
-    QRect clientOnScreen() const { return {window.mapToGlobal(QPoint(0, 0)), window.size()}; }
+    // Where the client area can be seen: on the window beside its scroll bars, on the screen.
+    QRect sight() const {
+        const QRect view(window.mapToGlobal(window.view().topLeft()), window.view().size());
+        return view & window.screen()->availableGeometry();
+    }
 
-    // Where a control can be seen: on the window's client area and on the screen.
-    QRect sight() const { return clientOnScreen() & window.screen()->availableGeometry(); }
+    // Whether as much of the control shows as there is room for, from its start.
+    bool inSight(const QWidget& control) const {
+        const QRect place = onScreen(control);
+        const QRect shown = place & sight();
+        return shown.topLeft() == place.topLeft() &&
+               shown.width() == std::min(place.width(), sight().width()) &&
+               shown.height() == std::min(place.height(), sight().height());
+    }
 
     // Where the control lies, as far as it lies on the client area: a caption may reach past it.
     QRect onScreen(const QWidget& control) const {
-        const QRect client(window.mapToGlobal(QPoint(0, -window.scrolled())), window.clientSize());
+        const QRect client(window.mapToGlobal(-window.scrolled()), window.clientSize());
         return QRect(control.mapToGlobal(QPoint(0, 0)), control.size()) & client;
     }
 
     // The bottom row of the client area, on the screen.
     QPoint bottomOnScreen() const {
-        return window.mapToGlobal(QPoint(0, window.clientSize().height() - 1 - window.scrolled()));
+        return window.mapToGlobal(
+            QPoint(0, window.clientSize().height() - 1 - window.scrolled().y()));
     }
 
     // The controls in Tab's order, from a window without focus, each in sight as Tab leaves it.
@@ -189,8 +196,7 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
                 break;
             }
             stops.push_back(focused);
-            EXPECT_TRUE(sight().contains(onScreen(*focused)))
-                << "out of sight with the focus: stop " << stops.size();
+            EXPECT_TRUE(inSight(*focused)) << "out of sight with the focus: stop " << stops.size();
         }
         return stops;
     }
@@ -214,7 +220,8 @@ TEST_P(ReachableTest, TheWindowIsInsideTheAreaAtItsFullSizeWhereItFits) {
         << "frame " << window.frameGeometry().top() << " to " << window.frameGeometry().bottom()
         << ", area " << area.top() << " to " << area.bottom();
     const QSize frame = window.frameGeometry().size() - window.size();
-    const bool fits = window.clientSize().height() + frame.height() <= area.height();
+    const QSize outer = window.clientSize() + frame;
+    const bool fits = outer.width() <= area.width() && outer.height() <= area.height();
     EXPECT_EQ(window.size() == window.clientSize(), fits);
     EXPECT_EQ(scrolls(window), !fits);
 }
@@ -222,7 +229,7 @@ TEST_P(ReachableTest, TheWindowIsInsideTheAreaAtItsFullSizeWhereItFits) {
 // A mouse user drags the bar to its end, or turns the wheel, and sees the last of the client
 // area; back at the top, the first.
 TEST_P(ReachableTest, TheBarAndTheWheelReachBothEnds) {
-    if (QScrollBar* bar = windowScrollBar(window)) {
+    if (QScrollBar* bar = drive::scrollBarOf(window, Qt::Vertical)) {
         bar->setValue(bar->maximum());
         drive::settle();
     }
@@ -233,19 +240,19 @@ TEST_P(ReachableTest, TheBarAndTheWheelReachBothEnds) {
                        Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&window, &up);
     }
-    EXPECT_EQ(window.scrolled(), 0);
+    EXPECT_EQ(window.scrolled().y(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReachableTest, ::testing::ValuesIn(kAllScreens), CaseName());
 
-// A window far taller than any screen, 300 x 3000 pixels, for the scrolling on its own.
+// A window far taller than any screen, 200 x 3000 pixels, for the scrolling on its own.
 class TallForm : public Form {
   public:
     explicit TallForm(App& app)
-        : Form(app, 4500, 45000),
+        : Form(app, 3000, 45000),
           top(this, QStringLiteral("1"), {300, 600, 1500, 450}),
           bottom(this, QStringLiteral("2"), {300, 44100, 1500, 450}),
-          caption(this, QStringLiteral("Caption"), {2400, 600, 1500, 450}) {}
+          caption(this, QStringLiteral("Caption"), {300, 1500, 1500, 450}) {}
 
     TextBox top;
     TextBox bottom;
@@ -268,11 +275,11 @@ class TallWindowTest : public ::testing::Test {
     }
 
     void scrollToEnd() {
-        QScrollBar* bar = windowScrollBar(window);
+        QScrollBar* bar = drive::scrollBarOf(window, Qt::Vertical);
         ASSERT_NE(bar, nullptr);
         bar->setValue(bar->maximum());
         drive::settle();
-        ASSERT_GT(window.scrolled(), 0);
+        ASSERT_GT(window.scrolled().y(), 0);
     }
 
     TestApp t;
@@ -284,7 +291,8 @@ TEST_F(TallWindowTest, FillsTheAreasHeightWithItsTitleBarAtTheTop) {
     EXPECT_EQ(window.frameGeometry().top(), area.top());
     EXPECT_EQ(window.frameGeometry().bottom(), area.bottom());
     ASSERT_TRUE(scrolls(window));
-    EXPECT_EQ(window.width(), window.clientSize().width() + windowScrollBar(window)->width());
+    EXPECT_EQ(window.width(),
+              window.clientSize().width() + drive::scrollBarOf(window, Qt::Vertical)->width());
 }
 
 TEST_F(TallWindowTest, TheFocusedControlComesIntoSight) {
@@ -298,8 +306,10 @@ TEST_F(TallWindowTest, TheFocusedControlComesIntoSight) {
 // The window's handlers see the client area's coordinates, wherever it is scrolled to.
 TEST_F(TallWindowTest, TheMouseIsWhereTheClientAreaIs) {
     scrollToEnd();
-    drive::move(window, 3000, 1500);
-    EXPECT_EQ(window.lastMove, QPointF(3000, 1500 + pixelsToTwips(window.scrolled())));
+    const float nearTheEnd = pixelsToTwips(window.clientSize().height() - 20);
+    drive::move(window, 1500, nearTheEnd);
+    ASSERT_GT(window.scrolled().y(), 0);
+    EXPECT_EQ(window.lastMove, QPointF(1500, nearTheEnd));
 }
 
 // The background picture scrolls with the controls: its last row shows at the bottom.
@@ -316,9 +326,46 @@ TEST_F(TallWindowTest, ThePictureScrollsWithTheControls) {
 
 TEST_F(TallWindowTest, AControlPlacedWhileScrolledGoesToItsPlaceOnTheClientArea) {
     scrollToEnd();
-    window.caption.moveTwips(2400, 43500);
-    EXPECT_EQ(window.caption.y(), twipsToPixels(43500) - window.scrolled());
+    window.caption.moveTwips(300, 43500);
+    EXPECT_EQ(window.caption.y(), twipsToPixels(43500) - window.scrolled().y());
     EXPECT_TRUE(inSight(window.caption));
+}
+
+// A window far wider than any screen, 3000 x 200 pixels: the same sideways.
+class WideForm : public Form {
+  public:
+    explicit WideForm(App& app)
+        : Form(app, 45000, 3000),
+          left(this, QStringLiteral("1"), {600, 300, 1500, 450}),
+          right(this, QStringLiteral("2"), {43500, 300, 1500, 450}) {}
+
+    TextBox left;
+    TextBox right;
+    QPointF lastMove;
+
+  protected:
+    void Form_MouseMove(int, int, float x, float y) override { lastMove = QPointF(x, y); }
+};
+
+TEST(WideWindowTest, FillsTheAreasWidthAndScrollsSideways) {
+    TestApp t;
+    WideForm& window = t->forms.get<WideForm>();
+    window.show();
+    drive::settle();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_EQ(window.frameGeometry().left(), area.left());
+    EXPECT_EQ(window.frameGeometry().right(), area.right());
+    QScrollBar* bar = drive::scrollBarOf(window, Qt::Horizontal);
+    ASSERT_TRUE(bar != nullptr && bar->isVisible());
+    EXPECT_EQ(window.height(), window.clientSize().height() + bar->height());
+
+    window.right.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(window.rect().contains(
+        QRect(window.right.mapTo(&window, QPoint(0, 0)), window.right.size())));
+    ASSERT_GT(window.scrolled().x(), 0);
+    const float shownLeft = pixelsToTwips(window.scrolled().x() + 20);
+    drive::move(window, shownLeft, 1500);
+    EXPECT_EQ(window.lastMove, QPointF(shownLeft, 1500));
 }
 
 // Nothing may have the focus: a blinking text cursor would differ from one picture to the next.
@@ -336,10 +383,13 @@ class FitsAgainTest : public ReachableTest {};
 
 TEST_P(FitsAgainTest, LooksAsBefore) {
     const QSize client = window.clientSize();
-    ASSERT_FALSE(scrolls(window)) << "the screen is too small for this";
+    if (scrolls(window)) {
+        GTEST_SKIP() << kScreenTooSmall;
+    }
     window.setClientSize(client + QSize(0, window.screen()->availableGeometry().height()));
     ASSERT_TRUE(scrolls(window));
-    windowScrollBar(window)->setValue(windowScrollBar(window)->maximum());
+    drive::scrollBarOf(window, Qt::Vertical)
+        ->setValue(drive::scrollBarOf(window, Qt::Vertical)->maximum());
     window.setClientSize(client);
     EXPECT_EQ(window.size(), client);
     EXPECT_FALSE(scrolls(window));
@@ -359,7 +409,7 @@ TEST_P(TabInSightTest, TabBringsEveryControlIntoSight) {
     for (auto control = forward.rbegin(); control != forward.rend(); ++control) {
         (*control)->setFocus(Qt::BacktabFocusReason);
         drive::settle();
-        EXPECT_TRUE(sight().contains(onScreen(**control)));
+        EXPECT_TRUE(inSight(**control));
     }
 }
 

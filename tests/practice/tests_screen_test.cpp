@@ -37,8 +37,8 @@ void liftButtons(QWidget& window) {
     }
 }
 
-int outerWidthTwips(const QWidget& window) {
-    return window.width() * kTwipsPerPixel + kFrameAllowanceWidth;
+int outerWidthTwips(const Form& window) {
+    return window.clientSize().width() * kTwipsPerPixel + kFrameAllowanceWidth;
 }
 
 QString factors(const Form1& f) {

@@ -171,7 +171,7 @@ class MainMenuTest : public ::testing::Test {
 TEST_F(MainMenuTest, StartsCentredAtItsSizeTitledWithTheHandPointer) {
     Form5& menu = shownMenu();
     EXPECT_EQ(menu.caption(), QStringLiteral("Pelorin "));
-    EXPECT_EQ(menu.size(), QSize(584, 456));
+    EXPECT_EQ(menu.clientSize(), QSize(584, 456));
     EXPECT_EQ(menu.minimumSize(), menu.maximumSize());
     EXPECT_FALSE(menu.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(menu.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

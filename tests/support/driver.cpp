@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
+#include "forms/controls.h"
 #include "forms/twips.h"
 
 namespace drive {
@@ -25,6 +27,31 @@ QWidget& keyTarget(QWidget& target) {
     return window->focusWidget() != nullptr ? *window->focusWidget() : *window;
 }
 
+// A point of the target in pixels, the window's client area for a window. On a window too
+// large for its screen, a point out of sight is first scrolled just into it by the window's
+// bars, as a person would, and given where it then shows. A disabled window does not scroll.
+QPoint inSight(QWidget& target, QPoint at) {
+    constexpr int kMargin = 8;
+    const auto* form = dynamic_cast<const Form*>(&target);
+    const auto* window = dynamic_cast<const Form*>(target.window());
+    const QPoint inWindow =
+        target.mapTo(target.window(), at) - (form != nullptr ? form->scrolled() : QPoint());
+    for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
+        QScrollBar* bar = scrollBarOf(*target.window(), way);
+        if (bar == nullptr || !bar->isVisible() || window == nullptr || !window->isEnabled()) {
+            continue;
+        }
+        // The bar is as long as the part of the client area that shows.
+        const int along = way == Qt::Horizontal ? inWindow.x() : inWindow.y();
+        const int shown = way == Qt::Horizontal ? bar->width() : bar->height();
+        if (along < 0 || along >= shown) {
+            bar->setValue(bar->value() + along - (along < 0 ? kMargin : shown - kMargin));
+            QApplication::processEvents();
+        }
+    }
+    return form != nullptr ? at - form->scrolled() : at;
+}
+
 // One button going down or up at a window, stamped as the window system stamps it.
 void sendButton(QWidget& window, QPoint local, QPoint global, Qt::MouseButton button,
                 QEvent::Type type, int timestamp) {
@@ -39,7 +66,7 @@ void sendButton(QWidget& window, QPoint local, QPoint global, Qt::MouseButton bu
 void doubleClickAtPixel(QWidget& target, QPoint at, Qt::MouseButton button) {
     constexpr int kBetweenPresses = 60;
     QWidget& first = *target.window();
-    const QPoint local = target.mapTo(&first, at);
+    const QPoint local = target.mapTo(&first, inSight(target, at));
     const QPoint global = first.mapToGlobal(local);
     const int time = QTest::lastMouseTimestamp += kBetweenPresses;
     sendButton(first, local, global, button, QEvent::MouseButtonPress, time);
@@ -57,16 +84,25 @@ void doubleClickAtPixel(QWidget& target, QPoint at, Qt::MouseButton button) {
 
 }  // namespace
 
+QScrollBar* scrollBarOf(const QWidget& window, Qt::Orientation orientation) {
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->orientation() == orientation && dynamic_cast<HScrollBar*>(bar) == nullptr) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
 void move(QWidget& target, float x, float y) {
-    QTest::mouseMove(&target, pixels(x, y));
+    QTest::mouseMove(&target, inSight(target, pixels(x, y)));
 }
 
 void press(QWidget& target, float x, float y, Qt::MouseButton button) {
-    QTest::mousePress(&target, button, Qt::NoModifier, pixels(x, y));
+    QTest::mousePress(&target, button, Qt::NoModifier, inSight(target, pixels(x, y)));
 }
 
 void release(QWidget& target, float x, float y, Qt::MouseButton button) {
-    QTest::mouseRelease(&target, button, Qt::NoModifier, pixels(x, y));
+    QTest::mouseRelease(&target, button, Qt::NoModifier, inSight(target, pixels(x, y)));
 }
 
 void pressAt(QWidget& window, float x, float y, Qt::MouseButton button) {
@@ -85,7 +121,7 @@ void pressAt(QWidget& window, float x, float y, Qt::MouseButton button) {
 }
 
 void click(QWidget& control) {
-    const QPoint middle = control.rect().center();
+    const QPoint middle = inSight(control, control.rect().center());
     QTest::mouseClick(&control, Qt::LeftButton, Qt::NoModifier, middle);
 }
 

@@ -5,12 +5,18 @@
 #include <QString>
 #include <Qt>
 
+class QScrollBar;
 class QWidget;
 class Form;
 
 namespace drive {
 
-// Positions are twips relative to the target widget (a form or one of its controls).
+// A bar a window too large for its screen scrolls its client area with, for the height or the
+// width; none where the window never was too large that way. The screens' own bars are not it.
+QScrollBar* scrollBarOf(const QWidget& window, Qt::Orientation orientation);
+
+// Positions are twips relative to the target widget (a form's client area or one of its
+// controls); a point a person would have to scroll to is scrolled into sight first.
 void move(QWidget& target, float x, float y);
 void press(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
 void release(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);

@@ -71,6 +71,7 @@ inline Form& examResult(TestApp& t) {
     t.random.appendDigits({2, 3, 4, 5, 6, 7});
     startExamen& run = t->forms.get<startExamen>();
     run.show();
+    drive::settle();  // the first box takes the focus, and is emptied, as the window comes up
     for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
         box->setText(QStringLiteral("6"));
     }
