@@ -13,7 +13,7 @@ target_sources(pelorin_screen_tests PRIVATE
 if(NOT CMAKE_CROSSCOMPILING)
     add_test(NAME SmallScreenAt150Percent
         COMMAND pelorin_screen_tests --gtest_filter=Windows/SmallScreenPlacementTest.*:Scales/LineWidthTest.*)
-    set_tests_properties(SmallScreenAt150Percent PROPERTIES
+    set_tests_properties(SmallScreenAt150Percent PROPERTIES LABELS unit
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_LIST_DIR}/small_screen.json;QT_SCALE_FACTOR=1.5"
         FAIL_REGULAR_EXPRESSION "SKIPPED")  # the screen must be the small one
 endif()
