@@ -21,8 +21,9 @@ foreach(suite pelorin_logic_tests pelorin_screen_tests)
                          FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
 endforeach()
 
+# Debian's own Python, the one python3-pefile is for.
 add_test(NAME Windows.Executable
-         COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_exe.py $<TARGET_FILE:pelorin>
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/check_exe.py $<TARGET_FILE:pelorin>
                  ${PROJECT_VERSION})
 # Without advapi32 the registry tests would not be using the real registry.
 add_test(NAME Windows.RegistryTestsUseTheRegistryApi
