@@ -65,16 +65,6 @@ struct FileRegistry::Loaded {
     std::optional<DataFile> file;
 };
 
-fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
-    fs::path base;
-    if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
-        base = xdgConfigHome;
-    } else {
-        base = fs::path(home != nullptr ? home : "") / ".config";
-    }
-    return base / "Pelorin" / "user.reg";
-}
-
 FileRegistry::~FileRegistry() = default;
 
 FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now)

@@ -15,10 +15,6 @@
 
 class RegDocument;
 
-// $XDG_CONFIG_HOME/Pelorin/user.reg, else $HOME/.config/Pelorin/user.reg; a relative
-// XDG_CONFIG_HOME is ignored, as the XDG rules ask.
-std::filesystem::path userRegistryPath(const char* xdgConfigHome, const char* home);
-
 class FileRegistry : public Registry {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;

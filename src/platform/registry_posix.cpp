@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/registry_file.h"
+#include "platform/registry_posix.h"
 
 namespace {
 
@@ -18,6 +19,16 @@ std::string homeFromPasswordFile() {
 }
 
 }  // namespace
+
+std::filesystem::path userRegistryPath(const char* xdgConfigHome, const char* home) {
+    std::filesystem::path base;
+    if (xdgConfigHome != nullptr && std::filesystem::path(xdgConfigHome).is_absolute()) {
+        base = xdgConfigHome;
+    } else {
+        base = std::filesystem::path(home != nullptr ? home : "") / ".config";
+    }
+    return base / "Pelorin" / "user.reg";
+}
 
 std::unique_ptr<Registry> makeUserRegistry() {
     const char* home = std::getenv("HOME");

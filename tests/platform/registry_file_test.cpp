@@ -514,28 +514,4 @@ TEST_F(FileRegistryTest, UnreadableFileCountsAsMissingAndIsNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
 }
 
-struct PathCase {
-    const char* label;
-    const char* xdgConfigHome;
-    const char* home;
-    const char* path;
-};
-
-class UserRegistryPathTest : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(UserRegistryPathTest, FollowsTheXdgRules) {
-    EXPECT_EQ(userRegistryPath(GetParam().xdgConfigHome, GetParam().home),
-              std::filesystem::path(GetParam().path));
-}
-
-const PathCase kPathCases[] = {
-    {"AbsoluteConfigHome", "/x/cfg", "/home/u", "/x/cfg/Pelorin/user.reg"},
-    {"UnsetConfigHome", nullptr, "/home/u", "/home/u/.config/Pelorin/user.reg"},
-    {"EmptyConfigHome", "", "/home/u", "/home/u/.config/Pelorin/user.reg"},
-    {"RelativeConfigHome", "relative/cfg", "/home/u", "/home/u/.config/Pelorin/user.reg"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Environments, UserRegistryPathTest, ::testing::ValuesIn(kPathCases),
-                         labelOf<PathCase>);
-
 }  // namespace

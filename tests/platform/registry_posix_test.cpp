@@ -3,16 +3,42 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/registry_calls.h"
 #include "platform/registry_file.h"
+#include "platform/registry_posix.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace registry_calls;
+
+struct PathCase {
+    const char* label;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* path;
+};
+
+class UserRegistryPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(UserRegistryPathTest, FollowsTheXdgRules) {
+    EXPECT_EQ(userRegistryPath(GetParam().xdgConfigHome, GetParam().home),
+              std::filesystem::path(GetParam().path));
+}
+
+const PathCase kPathCases[] = {
+    {"AbsoluteConfigHome", "/x/cfg", "/home/u", "/x/cfg/Pelorin/user.reg"},
+    {"UnsetConfigHome", nullptr, "/home/u", "/home/u/.config/Pelorin/user.reg"},
+    {"EmptyConfigHome", "", "/home/u", "/home/u/.config/Pelorin/user.reg"},
+    {"RelativeConfigHome", "relative/cfg", "/home/u", "/home/u/.config/Pelorin/user.reg"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Environments, UserRegistryPathTest, ::testing::ValuesIn(kPathCases),
+                         labelOf<PathCase>);
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
