@@ -10,5 +10,11 @@ class QWidget;
 void installAccessibleControls();
 
 // Tells a screen reader of a change it should speak (marks given, a new task), without a word
-// shown on the screen: an alert of the control's window that shows with the text.
+// shown on the screen: a notification in a status bar of the control's window, which Orca
+// speaks as it is. The texts of one event are spoken together, in order, once the event is
+// over and the window is active.
 void announce(QWidget& control, const QString& text);
+
+// A label or picture a screen reader passes over, because another control's name already reads
+// what it shows.
+void readWithAnother(QWidget& control);

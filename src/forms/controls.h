@@ -171,8 +171,21 @@ class Control : public Base, public AccessiblePress {
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusInEvent(event);
         if (form().focusArrives(this, event->reason()) && onGotFocus) {
-            form().runtime().dispatch(onGotFocus);
+            gotFocusAfterward();
         }
+    }
+    // GotFocus runs once the focus has moved and a screen reader has been told of it: a box
+    // that GotFocus empties would tell Orca of its new text first, and Orca would take that for
+    // the focus and never say the box's name.
+    void gotFocusAfterward() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onGotFocus) {
+                    form().runtime().dispatch(onGotFocus);
+                }
+            },
+            Qt::QueuedConnection);
     }
     void focusOutEvent(QFocusEvent* event) override {
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
