@@ -83,8 +83,9 @@ hear() {
         sleep 0.1
     done
     cp "$speech" /tmp/pelorin-orca-speech.txt
+    cp "$work/orca-debug.txt" /tmp/pelorin-orca-debug.txt 2>/dev/null || true
     fail "$what: Orca never said /$pattern/; since the last key it said: '$(heard)'" \
-        "(all it said: /tmp/pelorin-orca-speech.txt)"
+        "(all it said: /tmp/pelorin-orca-speech.txt, its events: /tmp/pelorin-orca-debug.txt)"
 }
 
 # A key as the child presses it; the speech it brings is heard from here on.
@@ -95,8 +96,19 @@ press() {
 
 product() { echo $(($1 * $2)); }
 
+# Waits until the window has the window system's keyboard focus, where the keys will go.
+wait_for_focus() {
+    local id=$1 what=$2
+    for _ in $(seq 100); do
+        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    fail "$what never got the keyboard focus"
+}
+
 start_speech
-"${reader_env[@]}" orca --disable braille --disable braille-monitor >"$work/orca.log" 2>&1 &
+"${reader_env[@]}" orca --disable braille --disable braille-monitor \
+    --debug-file="$work/orca-debug.txt" >"$work/orca.log" 2>&1 &
 orca_pid=$!
 hear "Screen reader on" "Orca starting"
 echo "$check: Orca speaks to the file"
@@ -104,6 +116,8 @@ echo "$check: Orca speaks to the file"
 (cd "$work/cwd" && exec "${run_env[@]}" "$program") >"$work/app.log" 2>&1 &
 app_pid=$!
 hear "Pelorin +frame" "the main menu opening"
+wait_for_screen 'Pelorin ' 584x456 "main menu"
+wait_for_focus "$win" "the main menu"
 
 example="([2-9]) times ([2-9])"
 
