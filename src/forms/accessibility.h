@@ -1,6 +1,7 @@
-// What a screen reader finds on the screens: windows as frames named by their captions, label
-// buttons and named pictures as buttons with a press action, their captions or names as their
-// names, and announcements of what changed.
+// What a screen reader finds on the screens: windows as frames named by their captions (or by
+// names of their own) and described by what they are for, label buttons and named pictures as
+// buttons with a press action, their captions or names as their names, and announcements of
+// what changed.
 #pragma once
 
 class QString;

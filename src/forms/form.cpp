@@ -129,9 +129,8 @@ void Form::placeAt(int leftTwips, int topTwips) {
     topTwips_ = topTwips;
 }
 
-// A screen reader hears a changed caption of a window on show, as it hears a label's, unless the
-// window has a name of its own for it. Orca says nothing of a name change that Qt reports, so
-// the caption is announced too.
+// A screen reader hears the new caption of a window on show, unless the window has a name of its
+// own. Orca says nothing of a name change that Qt reports, so the caption is announced too.
 void Form::setCaption(const QString& caption) {
     if (caption == windowTitle()) {
         return;
