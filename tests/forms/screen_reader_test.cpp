@@ -132,6 +132,22 @@ TEST_F(ScreenReaderRuntimeTest, GotFocusRunsOnceTheFocusChangeIsOver) {
     EXPECT_TRUE(form.box.text().isEmpty());
 }
 
+// Keys typed at once after a Tab, faster than the event loop comes round, land after GotFocus.
+TEST_F(ScreenReaderRuntimeTest, AKeyTypedBeforeGotFocusRanWaitsForIt) {
+    ReadForm& form = shown();
+    int ran = 0;
+    form.box.onGotFocus = [&] {
+        ++ran;
+        form.box.clear();
+    };
+    form.other.setFocus(Qt::TabFocusReason);
+    drive::settle();
+    form.box.setFocus(Qt::TabFocusReason);
+    drive::type(form, QStringLiteral("4"));
+    EXPECT_EQ(form.box.text(), QStringLiteral("4"));
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(ScreenReaderRuntimeTest, AStepByKeySpeaksTheNewValue) {
     ReadForm& form = shown();
     form.other.setFocus(Qt::TabFocusReason);
