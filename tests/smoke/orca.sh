@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# packages: orca speech-dispatcher speech-dispatcher-audio-plugins libasound2-data at-spi2-core python3-pyatspi dbus-x11 xvfb openbox xdotool x11-utils imagemagick
+# packages: orca speech-dispatcher speech-dispatcher-audio-plugins libasound2-data at-spi2-core python3-pyatspi dbus-x11 xvfb openbox xdotool x11-utils imagemagick procps
 # What a blind child hears: the real program with the Orca screen reader, whose speech goes to a
 # file through a speech-dispatcher of its own (a generic output module appending each text, no
 # sound device). Tests and a one-task exam are worked by keys alone, and each step waits until
@@ -23,10 +23,17 @@ source "$here/screens.sh"
 
 speechd_pid=""
 orca_pid=""
+# Orca refuses to start while another Orca of the same user runs, so this one is gone for good
+# before the check ends.
 stop_reader() {
     for pid in $orca_pid $speechd_pid; do
         kill "$pid" 2>/dev/null || true
     done
+    for _ in $(seq 50); do
+        kill -0 "$orca_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$orca_pid" 2>/dev/null || true
     cleanup
 }
 trap stop_reader EXIT
@@ -80,6 +87,8 @@ hear() {
     for _ in $(seq 300); do
         said=$(heard)
         [[ $said =~ $pattern ]] && return 0
+        kill -0 "$orca_pid" 2>/dev/null ||
+            fail "$what: Orca ended: $(tail -n 3 "$work/orca.log" | tr '\n' ' ')"
         sleep 0.1
     done
     cp "$speech" /tmp/pelorin-orca-speech.txt
@@ -105,6 +114,15 @@ wait_for_focus() {
     done
     fail "$what never got the keyboard focus"
 }
+
+# One Orca per user: another one (a check before this one, still ending) must go first.
+others=""
+for _ in $(seq 100); do
+    others=$(pgrep -u "$(id -u)" -x orca || true)
+    [ -z "$others" ] && break
+    sleep 0.1
+done
+[ -z "$others" ] || fail "another Orca of this user is running (pid $others); Orca runs once per user"
 
 start_speech
 "${reader_env[@]}" orca --disable braille --disable braille-monitor \
