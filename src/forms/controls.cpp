@@ -5,6 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 
 Form& owningForm(const QWidget& widget) {
@@ -95,7 +96,8 @@ Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
     setTextFormat(Qt::PlainText);
 }
 
-// A screen reader hears a changed caption, such as Check turning into Next.
+// A screen reader hears a changed caption, such as Check turning into Next. Orca says nothing of
+// a name change that Qt reports, so a focused label announces its new caption too.
 void Label::setCaption(const QString& caption) {
     if (caption == text()) {
         return;
@@ -104,6 +106,9 @@ void Label::setCaption(const QString& caption) {
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
+    }
+    if (hasFocus()) {
+        announce(*this, caption);
     }
 }
 
@@ -257,6 +262,8 @@ bool TextBox::controlKey(const QKeyEvent& event) {
     }
     spin_->triggerAction(event.key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepAdd
                                                    : QAbstractSlider::SliderSingleStepSub);
+    // The value a key stepped to is spoken: Orca says nothing of a text changed by code.
+    announce(*this, text());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "forms/form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "forms/accessibility.h"
 #include "forms/classic_palette.h"
 #include "forms/controls.h"
 #include "forms/placement.h"
@@ -127,6 +129,25 @@ void Form::placeAt(int leftTwips, int topTwips) {
     topTwips_ = topTwips;
 }
 
+// A screen reader hears the new caption of a window on show, unless the window has a name of its
+// own. Orca says nothing of a name change that Qt reports, so the caption is announced too.
+void Form::setCaption(const QString& caption) {
+    if (caption == windowTitle()) {
+        return;
+    }
+    setWindowTitle(caption);
+    if (!accessibleName().isEmpty()) {
+        return;
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (isVisible()) {
+        announce(*this, caption);
+    }
+}
+
 void Form::setPicture(const QPixmap& picture) {
     picture_ = picture;
     update();
@@ -230,11 +251,21 @@ bool Form::hasFocusableControl() const {
 bool Form::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && loaded_ && inputEnabled_) {
         runtime_.noteActivated(*this);
+        focusOnOpening();
         if (!hasFocusableControl()) {
             runtime_.dispatch([this] { Form_GotFocus(); });
         }
     }
     return QWidget::event(event);
+}
+
+// Qt gives the focus to the window's first control after the activation's events, and only to
+// one the Tab key reaches by itself.
+void Form::focusOnOpening() {
+    if (openingFocus_ != nullptr && focusWidget() == nullptr && openingFocus_->isVisibleTo(this) &&
+        openingFocus_->isEnabled()) {
+        openingFocus_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Form::paintEvent(QPaintEvent* event) {

@@ -53,7 +53,7 @@ class Form : public QWidget {
     void setOwner(Form& owner);
 
     QString caption() const { return windowTitle(); }
-    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    void setCaption(const QString& caption);
     QIcon icon() const { return windowIcon(); }
     void setIcon(const QIcon& icon) { setWindowIcon(icon); }
     const QPixmap& picture() const { return picture_; }
@@ -67,6 +67,9 @@ class Form : public QWidget {
     // Label buttons the keyboard reaches after the screen's own controls, in this order: Tab
     // and Shift+Tab move through both, and a focused one answers Enter and Space as a click.
     void setKeyboardButtons(const std::vector<QWidget*>& buttons);
+    // The control that takes the focus when the window is activated with nothing focused in
+    // it, so that a screen reader has something to read; a focus given by code shows no ring.
+    void setOpeningFocus(QWidget& control) { openingFocus_ = &control; }
 
     // Kit controls report here; see the routing rules in the .cpp.
     bool previewKeyDown(QKeyEvent* event);
@@ -105,6 +108,7 @@ class Form : public QWidget {
     void placeOnFirstShow();
     void keepAboveOwner();
     bool hasFocusableControl() const;
+    void focusOnOpening();
     std::vector<QWidget*> keyboardStops() const;
     bool walkFocus(bool next);
     void armTimers();
@@ -122,6 +126,7 @@ class Form : public QWidget {
     int leftTwips_ = 0;
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;
+    QPointer<QWidget> openingFocus_;
     std::vector<QPointer<QWidget>> keyboardButtons_;
     QPointer<Form> owner_;
     std::vector<Timer*> timers_;

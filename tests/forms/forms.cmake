@@ -6,6 +6,7 @@ target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/classic_palette_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/placement_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/runtime_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_reader_test.cpp
 )
 
 # The placement checks once more on a laptop's screen, 1366 x 768 at 150 %, where the results

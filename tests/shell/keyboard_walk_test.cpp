@@ -21,6 +21,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -222,9 +223,9 @@ const ChooserCase kChoices[] = {
     {"LetterA", [](frmNumber& c) { drive::key(c, Qt::Key_A); }, 0},
     {"EnterOnDisc4",
      [](frmNumber& c) {
-         drive::key(c, Qt::Key_Tab);
-         drive::key(c, Qt::Key_Tab);
-         drive::key(c, Qt::Key_Tab);
+         for (int i = 0; i < 9 && QApplication::focusWidget() != &c.Image1(4); ++i) {
+             drive::key(c, Qt::Key_Tab);
+         }
          drive::key(c, Qt::Key_Return);
      },
      4},
@@ -250,7 +251,10 @@ TEST_F(KeyboardWalkTest, TheChooserTabsRoundItsDiscsAndEscapesToTheMenu) {
         discs.push_back(&chooser.Image1(figure));
     }
     discs.push_back(&chooser.Image10);
-    EXPECT_EQ(tabRound(chooser, discs.size()), discs);
+    if (platformActivatesWindows()) {
+        EXPECT_EQ(QApplication::focusWidget(), &chooser.Image1(2)) << "it opens on the first disc";
+    }
+    EXPECT_EQ(tabRound(chooser, discs.size()), rotatedAfterFocus(discs));
 
     const QPointer<Form> alive(&chooser);
     drive::key(chooser, Qt::Key_Escape);
