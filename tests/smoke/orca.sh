@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# packages: orca speech-dispatcher speech-dispatcher-audio-plugins libasound2-data at-spi2-core python3-pyatspi dbus-x11 xvfb openbox xdotool x11-utils imagemagick procps
 # What a blind child hears: the real program with the Orca screen reader, whose speech goes to a
 # file through a speech-dispatcher of its own (a generic output module appending each text, no
 # sound device). Tests and a one-task exam are worked by keys alone, and each step waits until
 # Orca has said what the child needs: every answer box's example as the focus enters it, each
 # row's mark and a wrong answer's product after Check, the new examples after Next, the exam's
 # task and its final mark.
-# Usage: orca.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :74)
+# Usage: orca.sh path/to/pelorin
 set -euo pipefail
 
 if [ -z "${PELORIN_OWN_SESSION_BUS:-}" ]; then
@@ -15,7 +14,6 @@ fi
 
 program=$(realpath "$1")
 check="orca"
-display=${PELORIN_SMOKE_DISPLAY:-:74}
 shot=/tmp/pelorin-orca-failure.png
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/x_session.sh"
@@ -206,4 +204,3 @@ echo "$check: the final mark was said"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
-echo "$check: 1 passed, 0 failed"

@@ -9,6 +9,7 @@ set(pelorin_smoke_checks
     ExamEndToEnd exam_end_to_end
     DoubleClickOnCheck tests_double_click
     ScreenReader screen_reader
+    Orca orca
     KeyboardOnly keyboard_only
     Scale200Percent scale_2x
 )
