@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "forms/accessibility.h"
+#include "forms/classic_palette.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
 #include "platform/qt_dialogs.h"
@@ -28,7 +29,7 @@ bool isOnlyCopy(std::optional<SingleInstance>& instance) {
         return true;
     }
     instance.emplace(folder);
-    QtDialogs dialogs;
+    QtDialogs dialogs(classicPalette());
     return startsAsOnlyCopy(*instance, dialogs);
 }
 
