@@ -39,6 +39,7 @@ frmExamen::frmExamen(App& app)
     buttons_.add(
         Shape1, kLightGreen, [this] { backToMenu(); }, kOrange);
     setKeyboardButtons({&Label3, &Label4, &Label2});
+    setOpeningFocus(Label1);
     connectHandlers();
 }
 

@@ -104,6 +104,7 @@ startExamen::startExamen(App& app)
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
     setKeyboardButtons({&Label11, &Label10, &Label15});
+    setOpeningFocus(Label12);  // once the result has put the answer boxes away
     connectHandlers();
 }
 

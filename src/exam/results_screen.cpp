@@ -41,6 +41,7 @@ frmResults::frmResults(App& app)
     setAccessibleDescription(Label4.caption() + QStringLiteral(". Tab goes from row to row."));
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
+    setOpeningFocus(Label4);
     connectHandlers();
 }
 
@@ -121,8 +122,8 @@ std::size_t frmResults::fillRows() {
 }
 
 // A screen reader reads a row with its headers, "Name Anna, Mark 8, Level 5, Date 1.2.2024",
-// where the name is, and passes over the row's other cells; Tab goes from row to row, then to
-// Menu, and the first row has the focus when the screen opens.
+// where the name is, and passes over the row's other cells; Tab goes from the title to the rows,
+// then to Menu.
 void frmResults::readRowByRow(std::size_t filled) {
     std::vector<QWidget*> stops;
     for (int row = 1; row <= static_cast<int>(filled); ++row) {
@@ -142,7 +143,6 @@ void frmResults::readRowByRow(std::size_t filled) {
     }
     stops.push_back(&Label2);
     setKeyboardButtons(stops);
-    setOpeningFocus(*stops.front());
 }
 
 void frmResults::Form_MouseMove(int, int, float x, float y) {

@@ -97,7 +97,8 @@ Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
 }
 
 // A screen reader hears a changed caption, such as Check turning into Next. Orca says nothing of
-// a name change that Qt reports, so a focused label announces its new caption too.
+// a name change that Qt reports, so a focused label announces its new caption too, unless it is
+// read by a name of its own.
 void Label::setCaption(const QString& caption) {
     if (caption == text()) {
         return;
@@ -107,7 +108,7 @@ void Label::setCaption(const QString& caption) {
         QAccessibleEvent changed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
     }
-    if (hasFocus()) {
+    if (hasFocus() && accessibleName().isEmpty()) {
         announce(*this, caption);
     }
 }

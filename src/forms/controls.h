@@ -212,7 +212,8 @@ class Control : public Base, public AccessiblePress {
     }
     // A key stays with the control: the window sees it only through key preview, never a
     // second time because the control passed it on. A label button that holds the focus takes
-    // Enter and Space first, as a focused button does; its other keys go to the window.
+    // Enter and Space first, as a focused button does; its other keys go to the window, and so
+    // do all the keys of a label or picture that presses nothing.
     void keyPressEvent(QKeyEvent* event) override {
         event->accept();
         if (pressByKey(*event) || form().previewKeyDown(event) || controlKey(*event)) {
@@ -243,8 +244,8 @@ class Control : public Base, public AccessiblePress {
             if (isPressKey(event)) {
                 if (const std::function<void()> press = keyPress()) {
                     form().runtime().dispatch(press);
+                    return true;
                 }
-                return true;
             }
         }
         (void)event;

@@ -251,8 +251,8 @@ bool Form::hasFocusableControl() const {
 bool Form::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && loaded_ && inputEnabled_) {
         runtime_.noteActivated(*this);
-        focusOnOpening();
         if (!hasFocusableControl()) {
+            focusOnOpening();
             runtime_.dispatch([this] { Form_GotFocus(); });
         }
     }
@@ -260,7 +260,8 @@ bool Form::event(QEvent* event) {
 }
 
 // Qt gives the focus to the window's first control after the activation's events, and only to
-// one the Tab key reaches by itself.
+// one the Tab key reaches by itself; a window without one would keep none, and Orca would take
+// the first key's new focus for the one it already had and say nothing of it.
 void Form::focusOnOpening() {
     if (openingFocus_ != nullptr && focusWidget() == nullptr && openingFocus_->isVisibleTo(this) &&
         openingFocus_->isEnabled()) {
@@ -375,7 +376,8 @@ std::vector<QWidget*> Form::keyboardStops() const {
 bool Form::focusNextPrevChild(bool next) {
     QWidget* current = QApplication::focusWidget();
     const bool leavingHidden = current != nullptr && current != this && !current->isVisible();
-    if (keyboardButtons_.empty() || leavingHidden) {
+    const bool fromOpening = current != nullptr && current == openingFocus_;
+    if ((keyboardButtons_.empty() && !fromOpening) || leavingHidden) {
         return QWidget::focusNextPrevChild(next);
     }
     return walkFocus(next);

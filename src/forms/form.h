@@ -67,8 +67,11 @@ class Form : public QWidget {
     // Label buttons the keyboard reaches after the screen's own controls, in this order: Tab
     // and Shift+Tab move through both, and a focused one answers Enter and Space as a click.
     void setKeyboardButtons(const std::vector<QWidget*>& buttons);
-    // The control that takes the focus when the window is activated with nothing focused in
-    // it, so that a screen reader has something to read; a focus given by code shows no ring.
+    // The text a screen reader reads first, its prompt: it takes the focus whenever the window
+    // is activated with nothing focused and no control of its own to focus, so that the reader
+    // never waits on the bare window for the first key. A focus given by code shows no ring, so
+    // the prompt is no keyboard stop and acts on no key: its keys reach the window as if nothing
+    // had the focus, and Tab goes from it to the first stop, Shift+Tab to the last.
     void setOpeningFocus(QWidget& control) { openingFocus_ = &control; }
 
     // Kit controls report here; see the routing rules in the .cpp.

@@ -89,6 +89,8 @@ Form2::Form2(App& app)
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Shape8, kCyan, [this] { Label11_Click(); });
     setKeyboardButtons({&Label11, &Label10});
+    nameFirstExample();
+    setOpeningFocus(Label1);
     connectHandlers();
 }
 
@@ -162,7 +164,14 @@ void Form2::fillExamples() {
         examples << rows[row].first->caption() + QStringLiteral(" times ") +
                         rows[row].second->caption();
     }
+    nameFirstExample();
     announce(*this, QStringLiteral("New examples: ") + examples.join(QStringLiteral(", ")));
+}
+
+// The screen has no prompt to open on: its first figure, which it opens on, reads as the whole
+// first example, "7 times 8".
+void Form2::nameFirstExample() {
+    Label1.setAccessibleName(Label1.caption() + QStringLiteral(" times ") + Label2.caption());
 }
 
 // A product that appears is spoken with its example, "7 times 8 equals 56"; one written again

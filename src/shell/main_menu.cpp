@@ -58,6 +58,7 @@ Form5::Form5(App& app)
     buttons_.add(Shape4, kLightGreen, [this] { Label4_Click(); });
     buttons_.add(Shape5, kLightPink, [this] { Label11_Click(); });
     setKeyboardButtons({&Label1, &Label2, &Label4, &Image1, &Label10, &Label11, &Label5});
+    setOpeningFocus(Label7);
     connectHandlers();
 }
 

@@ -279,9 +279,11 @@ TEST_F(TestsScreenAccessibilityTest, EachBoxIsNamedByItsExampleAsTheFocusEntersI
     drive::key(screen, Qt::Key_Tab);
     drive::type(screen, QStringLiteral("21 "));
     drive::key(screen, Qt::Key_Tab, Qt::ShiftModifier);
+    // The menu's prompt was read as the menu opened.
     EXPECT_EQ(log.focused(),
-              (QStringList{QStringLiteral("7 times 8"), QStringLiteral("7 times 3"),
-                           QStringLiteral("7 times 2"), QStringLiteral("7 times 3")}));
+              (QStringList{QStringLiteral("Please choose the task"), QStringLiteral("7 times 8"),
+                           QStringLiteral("7 times 3"), QStringLiteral("7 times 2"),
+                           QStringLiteral("7 times 3")}));
     EXPECT_EQ(screen.Text2.text(), QString()) << "GotFocus emptied the box";
 }
 
@@ -556,6 +558,8 @@ TEST(ResultsAccessibilityTest, ARowIsReadWithItsHeadersAndTabGoesFromRowToRow) {
     frmResults& results = t->forms.get<frmResults>();
     results.show();
     drive::settle();
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label4) << "it opens on its title";
+    drive::key(results, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &results.UName(1));
     drive::key(results, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &results.UName(2));
@@ -567,12 +571,14 @@ TEST(ResultsAccessibilityTest, ARowIsReadWithItsHeadersAndTabGoesFromRowToRow) {
     EXPECT_EQ(QApplication::focusWidget(), &results.UName(1));
 }
 
-TEST(ResultsAccessibilityTest, WithoutResultsMenuHasTheFocus) {
+TEST(ResultsAccessibilityTest, WithoutResultsTabGoesFromTheTitleToMenu) {
     SKIP_WITHOUT_ACTIVATION();
     TestApp t;
     frmResults& results = t->forms.get<frmResults>();
     results.show();
     drive::settle();
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label4);
+    drive::key(results, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &results.Label2);
 }
 

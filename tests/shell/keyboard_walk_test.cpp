@@ -97,7 +97,13 @@ class KeyboardWalkTest : public ::testing::Test {
 
 TEST_F(KeyboardWalkTest, TheMainMenuTabsThroughItsButtonsAndBack) {
     Form5& m = menu();
-    EXPECT_EQ(m.focusWidget(), nullptr) << "no button takes the focus before a key";
+    if (platformActivatesWindows()) {
+        EXPECT_EQ(m.focusWidget(), &m.Label7) << "the prompt is read first, no button focused";
+    }
+    drive::key(m, Qt::Key_Return);
+    drive::key(m, Qt::Key_Space);
+    EXPECT_TRUE(m.isVisible()) << "the prompt presses nothing";
+    EXPECT_FALSE(t->forms.isLoaded<Form1>());
     const Widgets order = menuOrder(m);
     EXPECT_EQ(tabRound(m, order.size()), order);
     Widgets back(order.rbegin() + 1, order.rend());
@@ -252,7 +258,7 @@ TEST_F(KeyboardWalkTest, TheChooserTabsRoundItsDiscsAndEscapesToTheMenu) {
     }
     discs.push_back(&chooser.Image10);
     if (platformActivatesWindows()) {
-        EXPECT_EQ(QApplication::focusWidget(), &chooser.Image1(2)) << "it opens on the first disc";
+        EXPECT_EQ(QApplication::focusWidget(), &chooser.Label1) << "it opens on its prompt";
     }
     EXPECT_EQ(tabRound(chooser, discs.size()), rotatedAfterFocus(discs));
 

@@ -71,7 +71,7 @@ struct PurposeCase {
     int afterMs;  // time the screen needs before it asks anything
     const char* windowName;
     QStringList says;       // parts of the description, in order
-    const char* focused;    // the focused control's name; empty for none
+    const char* focused;    // the focused control's name
     const char* announced;  // empty for nothing
 };
 
@@ -84,7 +84,7 @@ const PurposeCase kScreens[] = {
      0,
      "Pelorin ",
      {"Please choose the task", "Tab", "Enter"},
-     "",
+     "Please choose the task",
      ""},
     {"About",
      besideTheMenu<frmAbout>(),
@@ -112,7 +112,7 @@ const PurposeCase kScreens[] = {
      0,
      "Pelorin - Figure",
      {"Choose the Figure", "2 to 9", "A for all the table"},
-     "2",
+     "Choose the Figure",
      ""},
     {"Tests",
      inPlaceOfTheMenu<Form1>([](TestApp& t) {
@@ -132,14 +132,14 @@ const PurposeCase kScreens[] = {
      0,
      "Pelorin - Education",
      {"products appear one after another", "P pauses"},
-     "",
+     "7 times 8",
      "New examples: 7 times 8, 7 times 3, 7 times 2."},
     {"ExamMenu",
      inPlaceOfTheMenu<frmExamen>(),
      0,
      "Pelorin - Exam menu",
      {"take an exam", "press Exam.", "results of the previous exams, press Results."},
-     "",
+     "If you want to take an exam of knowledge of the multiplication table, press Exam",
      ""},
     {"ExamSetup",
      inPlaceOfTheMenu<Form4>(),
@@ -164,7 +164,7 @@ const PurposeCase kScreens[] = {
      0,
      "Pelorin - Results",
      {"The last 10 results of the exams", "row to row"},
-     "Name Anna, Mark 8, Level 5, Date 1.2.2024",
+     "The last 10 results of the exams",
      ""},
 };
 
@@ -209,11 +209,10 @@ TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
                             << description.toStdString() << "'";
         from = std::max(from, at);
     }
-    EXPECT_EQ(focusedName(screen), QString::fromUtf8(c.focused));
-    if (*c.focused != '\0') {
-        EXPECT_TRUE(log.focused().contains(QString::fromUtf8(c.focused)))
-            << "the reader was not told of the focus";
-    }
+    EXPECT_EQ(focusedName(screen), QString::fromUtf8(c.focused))
+        << "a screen that opens with nothing focused leaves the reader on the bare window";
+    EXPECT_TRUE(log.focused().contains(QString::fromUtf8(c.focused)))
+        << "the reader was not told of the focus";
     const QStringList expected =
         *c.announced == '\0' ? QStringList{} : QStringList{QString::fromUtf8(c.announced)};
     EXPECT_EQ(log.announcements(), expected);
