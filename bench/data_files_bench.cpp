@@ -1,12 +1,13 @@
-// Big data files: what showing the results, saving a result, loading the settings and saving
-// them cost with a results file and a settings file far bigger than the program ever writes.
-// Each step runs in a child process of its own, so its peak memory is its own.
+// Big data files: what showing the results, saving a result, opening Options and its OK cost
+// with a results file and a settings file far bigger than the program ever writes. Each step
+// runs in a child process of its own, so its peak memory and the bytes it read are its own.
 //
 //   data_files_bench [results MB, default 200] [settings MB, default 50] [folder, default /tmp]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,19 +15,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "app/app.h"
 #include "exam/results_file.h"
+#include "forms/fonts.h"
+#include "forms/resources.h"
 #include "platform/big_files.h"
 #include "platform/code_page.h"
-#include "platform/registry_file.h"
-#include "settings/reg.h"
+#include "settings/options_screen.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kKeyPath = "software\\Pelorin";
 
 double cpuSeconds(const rusage& usage) {
     const auto seconds = [](const timeval& t) {
@@ -35,12 +38,38 @@ double cpuSeconds(const rusage& usage) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Runs work in a child and prints its wall time, CPU time and peak memory.
-void measure(const char* what, const std::function<std::string()>& work) {
+// The bytes this process has read so far, through any call.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long long value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+double peakMiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs work in a child and prints its wall time, CPU time, peak memory and the bytes it read.
+// work returns what went wrong, or nothing; it may add what it measured itself to note.
+void measure(const char* what, const std::function<std::string(std::string& note)>& work) {
+    std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        const std::string outcome = work();
+        std::string note;
+        const long long readBefore = bytesRead();
+        const std::string outcome = work(note);
+        const double read = static_cast<double>(bytesRead() - readBefore) / (1 << 20);
+        std::printf("  %-42s %8.1f MiB read%s\n", what, read, note.c_str());
+        std::fflush(stdout);
         std::fprintf(stderr, "%s", outcome.c_str());
         std::fflush(stderr);
         ::_exit(outcome.empty() ? 0 : 1);
@@ -72,26 +101,78 @@ std::string saveResult(const fs::path& file) {
     return AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252)).error;
 }
 
-// What loading the Options screen reads: five values, each by its own open, query and close.
-std::string loadSettings(const fs::path& file) {
-    FileRegistry registry(file);
-    for (const char* name :
-         {"Learn_time", "test_number", "test_dontask", "exam_min", "animat_off"}) {
-        static_cast<void>(reg::ReadKeyValue(registry, kHkeyCurrentUser, kKeyPath, name));
+// The program as it starts, on the offscreen platform, with its settings file under
+// configHome: the real services, the file found as the program finds it.
+class Program {
+  public:
+    explicit Program(const fs::path& configHome) : environment_(configHome) {
+        initResources();
+        installFontSubstitutes();
+        QApplication::setQuitOnLastWindowClosed(false);
+        app_ = std::make_unique<App>(makeSystemServices());
     }
-    return "";
+
+    App& app() { return *app_; }
+
+  private:
+    // Set before the application starts.
+    struct Environment {
+        explicit Environment(const fs::path& configHome) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        }
+    };
+
+    Environment environment_;
+    int argc_ = 1;
+    char name_[16] = "pelorin";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{argc_, argv_};
+    std::unique_ptr<App> app_;  // made once the pictures and fonts are in, as the program does
+};
+
+template <typename Step>
+double secondsOf(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What the Options screen's OK writes.
-std::string saveSettings(const fs::path& file) {
-    FileRegistry registry(file);
-    reg::CreateKey(registry, kHkeyCurrentUser, kKeyPath);
-    for (const char* name :
-         {"Learn_Time", "Test_Number", "Test_DontAsk", "Exam_min", "Animat_OFF"}) {
-        reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, name,
-                           reg::RegValue(std::string("1")));
-    }
-    return registry.takeWriteFailure().value_or("");
+std::string timesNote(double seconds, double peakBefore) {
+    char text[160];
+    std::snprintf(text, sizeof text, ", %.3f s for the step itself, %.1f MiB peak before it",
+                  seconds, peakBefore);
+    return text;
+}
+
+// The main menu's Options: the screen loaded (every setting read as the screen reads them) and
+// shown.
+std::string openOptions(const fs::path& configHome, std::string& note) {
+    Program program(configHome);
+    const double peakBefore = peakMiB();
+    Options* options = nullptr;
+    const double seconds = secondsOf([&] {
+        options = &program.app().forms.get<Options>();
+        options->show();
+        QCoreApplication::processEvents();
+    });
+    note = timesNote(seconds, peakBefore);
+    return options->Text3.text() == QStringLiteral("5") ? "" : "Learn_Time was not read\n";
+}
+
+// Options opened, then its OK: the five settings saved.
+std::string optionsOk(const fs::path& configHome, std::string& note) {
+    Program program(configHome);
+    Options& options = program.app().forms.get<Options>();
+    options.show();
+    QCoreApplication::processEvents();
+    const double peakBefore = peakMiB();
+    const double seconds = secondsOf([&] {
+        options.Label2.onClick();
+        QCoreApplication::processEvents();
+    });
+    note = timesNote(seconds, peakBefore);
+    return options.isVisible() ? "Options stayed open: the settings were not saved\n" : "";
 }
 
 }  // namespace
@@ -103,24 +184,33 @@ int main(int argc, char** argv) {
     const fs::path folder = base / ("pelorin-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path results = folder / "tkLib.dll";
-    const fs::path settings = folder / "user.reg";
+    const fs::path configHome = folder / "config";
+    const fs::path settings = configHome / "Pelorin" / "user.reg";
+    fs::create_directories(settings.parent_path());
 
-    measure("writing the results file", [&] {
-        writeResultsFile(results, resultsMegabytes);
+    measure("writing the settings file", [&](std::string&) {
+        std::ofstream(settings, std::ios::binary) << bigSettingsFile(settingsMegabytes << 20);
         return std::string();
     });
-    measure("writing the settings file", [&] {
-        std::ofstream(settings, std::ios::binary) << bigSettingsFile(settingsMegabytes << 20);
+    // A user's file was last changed long before Options opens; one changed within the last
+    // seconds is read afresh at every call, since its times could hide another change.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    measure("writing the results file", [&](std::string&) {
+        writeResultsFile(results, resultsMegabytes);
         return std::string();
     });
     std::printf("results file %ju bytes, settings file %ju bytes\n",
                 static_cast<std::uintmax_t>(fs::file_size(results)),
                 static_cast<std::uintmax_t>(fs::file_size(settings)));
 
-    measure("results screen: the ten results shown", [&] { return showResults(results); });
-    measure("exam end: one result saved", [&] { return saveResult(results); });
-    measure("Options opened: five settings read", [&] { return loadSettings(settings); });
-    measure("Options OK: five settings saved", [&] { return saveSettings(settings); });
+    measure("results screen: the ten results shown",
+            [&](std::string&) { return showResults(results); });
+    measure("exam end: one result saved", [&](std::string&) { return saveResult(results); });
+    std::this_thread::sleep_until(settled);
+    measure("Options opened: its settings read",
+            [&](std::string& note) { return openOptions(configHome, note); });
+    measure("Options OK: five settings saved",
+            [&](std::string& note) { return optionsOk(configHome, note); });
 
     fs::remove_all(folder);
     return 0;

@@ -5,13 +5,14 @@
 # same Qt version, options and compilers finds it there and only prints the folder.
 #   bash tools/build-qt-windows.sh
 # The cache is /var/cache/pelorin (or ~/.cache/pelorin when that cannot be written);
-# PELORIN_QT_CACHE names another.
+# PELORIN_QT_CACHE names another. A packed copy of the same build,
+# qt-<version>-mingw64-<key>.tar.xz (a tar of the cache's folder), is unpacked instead of
+# building when it lies in one of the folders of PELORIN_QT_PACKS (separated by colons; by
+# default ../shared/qt-windows beside the checkout).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-packages=(cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-    qt6-base-dev qt6-base-dev-tools)
-bash "$root/tools/install_missing.sh" "${packages[@]}" >&2
+bash "$root/tools/install_missing.sh" @windows >&2
 
 # The host tools (moc, rcc, uic) are Debian's: the source must be the very same version.
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
@@ -72,6 +73,16 @@ if [ -f "$prefix/.complete" ]; then
     exit 0
 fi
 mkdir -p "$cache"
+
+IFS=: read -r -a pack_folders <<<"${PELORIN_QT_PACKS:-$root/../shared/qt-windows}"
+for folder in "${pack_folders[@]}"; do
+    pack="$folder/${prefix##*/}.tar.xz"
+    if [ -f "$pack" ] && tar -xJf "$pack" -C "$cache" && [ -f "$prefix/.complete" ]; then
+        echo "Qt for Windows unpacked from $pack into $prefix" >&2
+        echo "$prefix"
+        exit 0
+    fi
+done
 
 # A build that was cut short goes on where it stopped; a finished one leaves only the prefix.
 work="$cache/qt-build-$key"

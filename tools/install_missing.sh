@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs those of the given Debian packages that are not installed yet, with sudo when not
-# root, so a second run costs nothing.
-#   bash tools/install_missing.sh <package>...
+# root, so a second run costs nothing. @name stands for a group of tools/packages.
+#   bash tools/install_missing.sh <package or @group>...
 set -euo pipefail
 
+list=$(dirname "${BASH_SOURCE[0]}")/packages
+wanted=()
+for name in "$@"; do
+    if [[ $name == @* ]]; then
+        group=$(awk -v group="${name#@}" '$1 == group { $1 = ""; print }' "$list")
+        [ -n "$group" ] || { echo "install_missing: no group ${name#@} in $list" >&2; exit 2; }
+        read -r -a members <<<"$(tr '\n' ' ' <<<"$group")"
+        wanted+=("${members[@]}")
+    else
+        wanted+=("$name")
+    fi
+done
+
 missing=()
-for package in "$@"; do
+for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
+        [[ " ${missing[*]} " == *" $package "* ]] || missing+=("$package")
     fi
 done
 ((${#missing[@]} > 0)) || exit 0

@@ -4,14 +4,12 @@
 # The screens are small fixed windows, so each is set, with a shadow, on a 1600x900 (16:9)
 # backdrop drawn here: within what software centres show (at least 624 wide, at most 1600x900).
 # Usage: bash tools/take_screenshots.sh path/to/pelorin [folder]
-#   PELORIN_SHOT_DISPLAY picks the X display (default :92).
 set -euo pipefail
 
 program=$(realpath "$1")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${2:-$root/packaging/screenshots}")
 check="screenshots"
-display=${PELORIN_SHOT_DISPLAY:-:92}
 shot=/tmp/pelorin-screenshots-failure.png
 source "$root/tests/smoke/x_session.sh"
 source "$root/tests/smoke/screens.sh"

@@ -2,7 +2,7 @@
 ; Pelorin's Windows installer: a per-user install that needs no administrator, a Start-menu
 ; shortcut (and a desktop one the user may untick) that starts Pelorin in %APPDATA%\Pelorin, where
 ; its results file lives, and an uninstaller that keeps the user's results and settings.
-; Built by tools/windows-installer.sh, which defines VERSION, EXE, ICON, LICENSE and OUTFILE.
+; Built by make_installer.sh beside it, which defines VERSION, EXE, ICON, LICENSE and OUTFILE.
 ;   /S installs silently; "%LOCALAPPDATA%\Programs\Pelorin\uninstall.exe" /S removes silently.
 
 Unicode true

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "forms/classic_palette.h"
 #include "platform/qt_clock.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_services.h"
@@ -7,7 +8,8 @@
 AppServices makeSystemServices() {
     AppServices services;
     services.clock = std::make_unique<QtClock>();
-    services.dialogs = std::make_unique<QtDialogs>();
+    // The message boxes in the screens' colours, not the desktop's.
+    services.dialogs = std::make_unique<QtDialogs>(classicPalette());
     services.beep = std::make_unique<QtBeep>();
     services.random = makeSystemRandomSource();
     services.locale = std::make_unique<SystemLocale>();

@@ -7,8 +7,10 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "forms/accessibility.h"
+#include "forms/classic_palette.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
+#include "platform/qt_dialogs.h"
 #include "platform/single_instance.h"
 #include "shell/main_menu.h"
 
@@ -27,16 +29,22 @@ bool isOnlyCopy(std::optional<SingleInstance>& instance) {
         return true;
     }
     instance.emplace(folder);
-    if (instance->tryAcquire()) {
-        return true;
-    }
-    if (!instance->knock()) {
-        std::fputs("pelorin: another Pelorin is running but did not answer.\n", stderr);
-    }
-    return false;
+    QtDialogs dialogs(classicPalette());
+    return startsAsOnlyCopy(*instance, dialogs);
 }
 
 }  // namespace
+
+bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeoutMs) {
+    if (instance.tryAcquire()) {
+        return true;
+    }
+    if (!instance.knock(knockTimeoutMs)) {
+        std::fputs("pelorin: another Pelorin is running but did not answer.\n", stderr);
+        dialogs.msgBox(kNoAnswerText, MsgButtons::Ok, MsgIcon::None, {});
+    }
+    return false;
+}
 
 // Answer the command line, refuse a second instance (asking the first to come forward), build
 // the App, show the main menu, run.

@@ -32,12 +32,14 @@ frmExamen::frmExamen(App& app)
       app_(app) {
     placeAt(4680, 2355);
     styleControls();
+    setAccessibleDescription(Label1.caption() + QStringLiteral(". ") + Label5.caption());
     buttons_.add(Shape3, kLightPink, [this] { openExamSetup(); });
     buttons_.add(Shape2, kLightPink, [this] { openResults(); });
     // A press beside the word goes straight back; a click on the word asks first.
     buttons_.add(
         Shape1, kLightGreen, [this] { backToMenu(); }, kOrange);
     setKeyboardButtons({&Label3, &Label4, &Label2});
+    setOpeningFocus(Label1);
     connectHandlers();
 }
 
@@ -59,6 +61,8 @@ void frmExamen::Form_Load() {
     Form5& menu = app_.forms.get<Form5>();
     setIcon(menu.icon());
     setCaption(menu.caption() + QStringLiteral("- Exam"));
+    // The exam setup and run share the caption; a screen reader tells the three apart.
+    setAccessibleName(caption() + QStringLiteral(" menu"));
     setPicture(menu.picture());
 }
 

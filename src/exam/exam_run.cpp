@@ -104,6 +104,7 @@ startExamen::startExamen(App& app)
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
     setKeyboardButtons({&Label11, &Label10, &Label15});
+    setOpeningFocus(Label12);  // once the result has put the answer boxes away
     connectHandlers();
 }
 
@@ -111,6 +112,8 @@ startExamen::startExamen(App& app)
 void startExamen::nameUncaptionedControls() {
     Label8.setAccessibleDescription(QStringLiteral("Pupil"));
     Label9.setAccessibleDescription(QStringLiteral("Task"));
+    setAccessibleDescription(
+        QStringLiteral("Type the products of the three examples. Enter brings the next task."));
 }
 
 void startExamen::styleControls() {
@@ -169,6 +172,8 @@ void startExamen::Form_Load() {
     const Form5& menu = app_.forms.get<Form5>();
     setIcon(menu.icon());
     setCaption(menu.caption() + QStringLiteral("- Exam"));
+    // The exam menu and setup share the caption; a screen reader tells the three apart.
+    setAccessibleName(caption() + QStringLiteral(" tasks"));
     setPicture(menu.picture());
     setOuterSize(*this, kTasksWidth, kTasksHeight);
     app_.module1.AnswerCount = 0;
@@ -178,6 +183,7 @@ void startExamen::Form_Load() {
     showCounter();
     Label8.setCaption(QStringLiteral(" ") + QString::fromStdString(app_.module1.PupilName));
     drawFirstTask();
+    announceTask();
 }
 
 void startExamen::Form_KeyDown(int& keyCode, int) {
@@ -228,11 +234,14 @@ void startExamen::Label11_Click() {
         return;
     }
     showCounter();
+    // The boxes are named after the new examples, and the first takes the focus, before any
+    // text changes: a screen reader hears a focus with the name the box has then, and Orca
+    // would take an emptied text for the focus.
+    drawNextTask();
+    Text1.setFocusTo();  // a window that cannot take the focus just keeps it where it is
     Text1.clear();
     Text2.setText(QStringLiteral("??"));
     Text3.setText(QStringLiteral("??"));
-    Text1.setFocusTo();  // a window that cannot take the focus just keeps it where it is
-    drawNextTask();
     announceTask();
 }
 

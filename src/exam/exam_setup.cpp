@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
@@ -92,6 +93,7 @@ Form4::Form4(App& app)
     // A press in the Back area closes the screen even while the area is hidden.
     buttons_.add(Shape3, kLightPink, [this] { unload(); });
     setKeyboardButtons({&Label6});
+    setOpeningFocus(Label1);  // while the question is typed, before the name box shows
     // Enter in a box does what its tick does; the arrows beside the level step by Up and Down.
     setKeyPreview(true);
     Text2.stepWith(HScroll1);
@@ -124,7 +126,9 @@ void Form4::styleControls() {
 
 // What a screen reader calls the controls that have no caption of their own.
 void Form4::nameUncaptionedControls() {
+    setAccessibleDescription(Label1.caption());
     Text1.setAccessibleName(QStringLiteral("Name"));
+    Text1.setAccessibleDescription(QString::fromUtf8(kQuestion.data(), kQuestion.size()));
     Command1.setAccessibleName(QStringLiteral("Confirm the name"));
     Text2.setAccessibleName(QStringLiteral("Level of complexity"));
     Command2.setAccessibleName(QStringLiteral("Confirm the level"));
@@ -145,6 +149,8 @@ void Form4::Form_Load() {
     Form5& menu = app_.forms.get<Form5>();
     setIcon(menu.icon());
     setCaption(menu.caption() + QStringLiteral("- Exam"));
+    // The exam menu and run share the caption; a screen reader tells the three apart.
+    setAccessibleName(caption() + QStringLiteral(" setup"));
     setPicture(menu.picture());
     const int minimum = examMinimum(app_);
     HScroll1.setMinimum(minimum);
@@ -194,6 +200,7 @@ void Form4::Command1_Click() {
          std::initializer_list<QWidget*>{&Label3, &Text2, &HScroll1, &Command2, &Label4}) {
         control->setVisible(true);
     }
+    announce(*this, Label3.caption() + QLatin1Char(' ') + Label4.caption().trimmed());
 }
 
 // Typing in the box leaves the spin alone, so the next arrow overwrites what was typed.
@@ -221,6 +228,7 @@ void Form4::Command2_Click() {
     Label6.setVisible(false);
     Shape3.setVisible(false);
     Label7.setVisible(true);
+    announce(*this, Label7.caption());
     Timer3.setEnabled(true);
 }
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <system_error>
 
-#include "platform/atomic_file.h"
 #include "platform/code_page.h"
+#include "platform/data_file.h"
 #include "platform/number_text.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,10 @@
 #include "exam/results_screen.h"
 
+#include <vector>
+
 #include "app/app.h"
 #include "exam/results_file.h"
+#include "forms/accessibility.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -35,8 +38,10 @@ frmResults::frmResults(App& app)
       app_(app) {
     buildRows();
     styleControls();
+    setAccessibleDescription(Label4.caption() + QStringLiteral(". Tab goes from row to row."));
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
+    setOpeningFocus(Label4);
     connectHandlers();
 }
 
@@ -90,18 +95,19 @@ void frmResults::Form_Load() {
     setCaption(menu.caption() + QStringLiteral("- Results"));
     setPicture(menu.picture());
     setMouseIcon(menu.mouseIcon());
-    fillRows();
+    readRowByRow(fillRows());
 }
 
-// Rows without a record keep "--"; the table has room for ten, the oldest first.
-void frmResults::fillRows() {
+// Rows without a record keep "--"; the table has room for ten, the oldest first. Returns the
+// number of rows filled.
+std::size_t frmResults::fillRows() {
     const ResultsFileContents results =
         ReadExamResults(app_.workingFolder / kResultsFileName, app_.codePage);
     if (!results.ok()) {
         app_.dialogs.msgBox(QStringLiteral("The results of the previous exams could not be "
                                            "read.\n\n") +
                             fromUtf8(results.error));
-        return;
+        return 0;
     }
     const std::size_t shown = std::min(results.records.size(), std::size_t{kRows});
     for (std::size_t k = 0; k < shown; ++k) {
@@ -112,6 +118,31 @@ void frmResults::fillRows() {
         Level(row).setCaption(fromUtf8(record.LevelText));
         Udate(row).setCaption(fromUtf8(record.DateText));
     }
+    return shown;
+}
+
+// A screen reader reads a row with its headers, "Name Anna, Mark 8, Level 5, Date 1.2.2024",
+// where the name is, and passes over the row's other cells; Tab goes from the title to the rows,
+// then to Menu.
+void frmResults::readRowByRow(std::size_t filled) {
+    std::vector<QWidget*> stops;
+    for (int row = 1; row <= static_cast<int>(filled); ++row) {
+        QStringList cells;
+        for (const auto& [header, cell] :
+             {std::pair<const Label*, const Label*>{&Label5, &UName(row)},
+              {&Label7, &Mark(row)},
+              {&Label6, &Level(row)},
+              {&Label1, &Udate(row)}}) {
+            cells << header->caption() + QLatin1Char(' ') + cell->caption().trimmed();
+        }
+        UName(row).setAccessibleName(cells.join(QStringLiteral(", ")));
+        for (Label* cell : {&Mark(row), &Level(row), &Udate(row)}) {
+            readWithAnother(*cell);
+        }
+        stops.push_back(&UName(row));
+    }
+    stops.push_back(&Label2);
+    setKeyboardButtons(stops);
 }
 
 void frmResults::Form_MouseMove(int, int, float x, float y) {

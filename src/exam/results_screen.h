@@ -45,7 +45,8 @@ class frmResults : public Form {
     void buildRows();
     void styleControls();
     void connectHandlers();
-    void fillRows();
+    std::size_t fillRows();
+    void readRowByRow(std::size_t filled);
 
     App& app_;
     LabelButtons buttons_;

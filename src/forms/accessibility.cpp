@@ -7,22 +7,83 @@
 
 namespace {
 
-// The window's part that a screen reader hears announcements from; it has no size and draws
-// nothing, so the screen looks as it did.
-class Announcer final : public QWidget {
+// What a screen reader hears announcements from: a status bar of the window holding a
+// notification, both without size, so the screen looks as it did. Orca speaks a notification
+// in a status bar, as its bare text, each time it shows.
+class Notice final : public QWidget {
   public:
-    explicit Announcer(QWidget* window) : QWidget(window) {
-        setGeometry(0, 0, 0, 0);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
+    explicit Notice(QWidget* parent) : QWidget(parent) { makeSilent(*this); }
+
+    static void makeSilent(QWidget& part) {
+        part.setGeometry(0, 0, 0, 0);
+        part.setAttribute(Qt::WA_TransparentForMouseEvents);
+        part.setFocusPolicy(Qt::NoFocus);
     }
 };
 
-class AnnouncerAccessible final : public QAccessibleWidget {
+// Texts read one after another, each ending as a sentence does.
+QString asSentences(const QStringList& texts) {
+    QStringList sentences;
+    for (const QString& text : texts) {
+        const bool ended = text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+                           text.endsWith(QLatin1Char('?')) || text.endsWith(QLatin1Char(')'));
+        sentences << (ended ? text : text + QLatin1Char('.'));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+class NoticeBar final : public QWidget {
   public:
-    explicit AnnouncerAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::AlertMessage) {}
+    explicit NoticeBar(QWidget* window) : QWidget(window), notice_(new Notice(this)) {
+        Notice::makeSilent(*this);
+        notice_->hide();
+        show();
+        window->installEventFilter(this);
+    }
+
+    // Texts of one event are spoken as one, once the event is over: Orca speaks only the last
+    // of notices shown in quick succession, and it should hear of any focus the event moved
+    // first.
+    void add(const QString& text) {
+        if (pending_.isEmpty()) {
+            showSoon();
+        }
+        pending_ << text;
+    }
+
+  protected:
+    // What a window announced before it was active, while it opened or behind a message box,
+    // is spoken after the reader has named the window.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::WindowActivate && !pending_.isEmpty()) {
+            showSoon();
+        }
+        return false;
+    }
+
+  private:
+    void showSoon() {
+        QMetaObject::invokeMethod(
+            this, [this] { showPending(); }, Qt::QueuedConnection);
+    }
+
+    // Shown afresh every time, so the reader hears each text, the same twice included.
+    void showPending() {
+        if (pending_.isEmpty() || !window()->isActiveWindow()) {
+            return;
+        }
+        notice_->hide();
+        notice_->setAccessibleName(asSentences(pending_));
+        pending_.clear();
+        show();  // a screen may have hidden every control of its own, this bar with them
+        notice_->show();
+    }
+
+    Notice* notice_;
+    QStringList pending_;
 };
+
+const char* const kReadWithAnother = "pelorinReadWithAnother";
 
 // A screen is a frame named by its caption, as any application window is.
 class FormAccessible final : public QAccessibleWidget {
@@ -78,6 +139,9 @@ class ControlAccessible final : public QAccessibleWidget {
         if (!owningForm(*widget()).isEnabled()) {
             current.disabled = true;
         }
+        if (widget()->property(kReadWithAnother).toBool()) {
+            current.invisible = true;
+        }
         return current;
     }
 
@@ -99,8 +163,11 @@ class ControlAccessible final : public QAccessibleWidget {
 };
 
 QAccessibleInterface* controlAccessible(const QString&, QObject* object) {
-    if (auto* announcer = dynamic_cast<Announcer*>(object)) {
-        return new AnnouncerAccessible(announcer);
+    if (auto* bar = dynamic_cast<NoticeBar*>(object)) {
+        return new QAccessibleWidget(bar, QAccessible::StatusBar);
+    }
+    if (auto* notice = dynamic_cast<Notice*>(object)) {
+        return new QAccessibleWidget(notice, QAccessible::Notification);
     }
     if (auto* form = dynamic_cast<Form*>(object)) {
         return new FormAccessible(form);
@@ -119,19 +186,20 @@ void installAccessibleControls() {
     QAccessible::installFactory(controlAccessible);
 }
 
-// Shown afresh with every text, so the reader hears each one, the same twice included.
+void readWithAnother(QWidget& control) {
+    control.setProperty(kReadWithAnother, true);
+}
+
 void announce(QWidget& control, const QString& text) {
     QWidget* window = control.window();
-    Announcer* announcer = nullptr;
+    NoticeBar* bar = nullptr;
     for (QObject* child : window->children()) {
-        if (announcer == nullptr) {
-            announcer = dynamic_cast<Announcer*>(child);  // no meta-object of its own to ask
+        if (bar == nullptr) {
+            bar = dynamic_cast<NoticeBar*>(child);  // no meta-object of its own to ask
         }
     }
-    if (announcer == nullptr) {
-        announcer = new Announcer(window);
+    if (bar == nullptr) {
+        bar = new NoticeBar(window);
     }
-    announcer->hide();
-    announcer->setAccessibleName(text);
-    announcer->show();
+    bar->add(text);
 }

@@ -5,6 +5,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 
 Form& owningForm(const QWidget& widget) {
@@ -122,7 +123,9 @@ Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
     setTextFormat(Qt::PlainText);
 }
 
-// A screen reader hears a changed caption, such as Check turning into Next.
+// A screen reader hears a changed caption, such as Check turning into Next. Orca says nothing of
+// a name change that Qt reports, so a focused label announces its new caption too, unless it is
+// read by a name of its own.
 void Label::setCaption(const QString& caption) {
     if (caption == text()) {
         return;
@@ -131,6 +134,9 @@ void Label::setCaption(const QString& caption) {
     if (QAccessible::isActive()) {
         QAccessibleEvent changed(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&changed);
+    }
+    if (hasFocus() && accessibleName().isEmpty()) {
+        announce(*this, caption);
     }
 }
 
@@ -278,6 +284,8 @@ bool TextBox::controlKey(const QKeyEvent& event) {
     }
     spin_->triggerAction(event.key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepAdd
                                                    : QAbstractSlider::SliderSingleStepSub);
+    // The value a key stepped to is spoken: Orca says nothing of a text changed by code.
+    announce(*this, text());
     return true;
 }
 

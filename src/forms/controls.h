@@ -172,7 +172,19 @@ class Control : public Base, public AccessiblePress {
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusInEvent(event);
         if (form().focusArrives(this, event->reason()) && onGotFocus) {
-            form().runtime().dispatch(onGotFocus);
+            ++gotFocusPending_;
+            QMetaObject::invokeMethod(
+                this, [this] { runPendingGotFocus(); }, Qt::QueuedConnection);
+        }
+    }
+    // GotFocus runs once the focus change is over and a screen reader has been told of it: a
+    // box that GotFocus empties would tell Orca of its new text first, and Orca would take that
+    // for the focus and never say the box's name. A key that comes sooner waits for it.
+    void runPendingGotFocus() {
+        for (; gotFocusPending_ > 0; --gotFocusPending_) {
+            if (onGotFocus) {
+                form().runtime().dispatch(onGotFocus);
+            }
         }
     }
     void focusOutEvent(QFocusEvent* event) override {
@@ -186,6 +198,9 @@ class Control : public Base, public AccessiblePress {
     // none left to take the focus from it, gives it up: nothing hidden may tell a screen reader
     // that it has the focus.
     bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            runPendingGotFocus();
+        }
         if (event->type() == QEvent::KeyPress &&
             form().tabKey(static_cast<const QKeyEvent&>(*event))) {
             return true;
@@ -198,7 +213,8 @@ class Control : public Base, public AccessiblePress {
     }
     // A key stays with the control: the window sees it only through key preview, never a
     // second time because the control passed it on. A label button that holds the focus takes
-    // Enter and Space first, as a focused button does; its other keys go to the window.
+    // Enter and Space first, as a focused button does; its other keys go to the window, and so
+    // do all the keys of a label or picture that presses nothing.
     void keyPressEvent(QKeyEvent* event) override {
         event->accept();
         if (pressByKey(*event) || form().previewKeyDown(event) || controlKey(*event)) {
@@ -240,8 +256,8 @@ class Control : public Base, public AccessiblePress {
             if (isPressKey(event)) {
                 if (const std::function<void()> press = keyPress()) {
                     form().runtime().dispatch(press);
+                    return true;
                 }
-                return true;
             }
         }
         (void)event;
@@ -265,6 +281,7 @@ class Control : public Base, public AccessiblePress {
     TwipsRect rect_;
     bool pressedHere_ = false;
     bool keyboardFocus_ = false;
+    int gotFocusPending_ = 0;
 };
 
 class Label : public Control<QLabel> {

@@ -1,5 +1,6 @@
 #include "forms/form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "forms/accessibility.h"
 #include "forms/classic_palette.h"
 #include "forms/controls.h"
 #include "forms/placement.h"
@@ -133,6 +135,25 @@ void Form::placeAt(int leftTwips, int topTwips) {
     centred_ = false;
     leftTwips_ = leftTwips;
     topTwips_ = topTwips;
+}
+
+// A screen reader hears the new caption of a window on show, unless the window has a name of its
+// own. Orca says nothing of a name change that Qt reports, so the caption is announced too.
+void Form::setCaption(const QString& caption) {
+    if (caption == windowTitle()) {
+        return;
+    }
+    setWindowTitle(caption);
+    if (!accessibleName().isEmpty()) {
+        return;
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (isVisible()) {
+        announce(*this, caption);
+    }
 }
 
 void Form::setPicture(const QPixmap& picture) {
@@ -403,10 +424,21 @@ bool Form::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate && loaded_ && inputEnabled_) {
         runtime_.noteActivated(*this);
         if (!hasFocusableControl()) {
+            focusOnOpening();
             runtime_.dispatch([this] { Form_GotFocus(); });
         }
     }
     return QWidget::event(event);
+}
+
+// Qt gives the focus to the window's first control after the activation's events, and only to
+// one the Tab key reaches by itself; a window without one would keep none, and Orca would take
+// the first key's new focus for the one it already had and say nothing of it.
+void Form::focusOnOpening() {
+    if (openingFocus_ != nullptr && focusWidget() == nullptr && openingFocus_->isVisibleTo(this) &&
+        openingFocus_->isEnabled()) {
+        openingFocus_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Form::paintEvent(QPaintEvent* event) {
@@ -517,7 +549,8 @@ std::vector<QWidget*> Form::keyboardStops() const {
 bool Form::focusNextPrevChild(bool next) {
     QWidget* current = QApplication::focusWidget();
     const bool leavingHidden = current != nullptr && current != this && !current->isVisible();
-    if (keyboardButtons_.empty() || leavingHidden) {
+    const bool fromOpening = current != nullptr && current == openingFocus_;
+    if ((keyboardButtons_.empty() && !fromOpening) || leavingHidden) {
         return QWidget::focusNextPrevChild(next);
     }
     return walkFocus(next);

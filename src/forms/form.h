@@ -64,7 +64,7 @@ class Form : public QWidget {
     void setOwner(Form& owner);
 
     QString caption() const { return windowTitle(); }
-    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    void setCaption(const QString& caption);
     QIcon icon() const { return windowIcon(); }
     void setIcon(const QIcon& icon) { setWindowIcon(icon); }
     const QPixmap& picture() const { return picture_; }
@@ -78,6 +78,12 @@ class Form : public QWidget {
     // Label buttons the keyboard reaches after the screen's own controls, in this order: Tab
     // and Shift+Tab move through both, and a focused one answers Enter and Space as a click.
     void setKeyboardButtons(const std::vector<QWidget*>& buttons);
+    // The text a screen reader reads first, its prompt: it takes the focus whenever the window
+    // is activated with nothing focused and no control of its own to focus, so that the reader
+    // never waits on the bare window for the first key. A focus given by code shows no ring, so
+    // the prompt is no keyboard stop and acts on no key: its keys reach the window as if nothing
+    // had the focus, and Tab goes from it to the first stop, Shift+Tab to the last.
+    void setOpeningFocus(QWidget& control) { openingFocus_ = &control; }
 
     // Kit controls report here; see the routing rules in the .cpp.
     bool previewKeyDown(QKeyEvent* event);
@@ -123,6 +129,7 @@ class Form : public QWidget {
     void fitRealFrame();
     void keepAboveOwner();
     bool hasFocusableControl() const;
+    void focusOnOpening();
     std::vector<QWidget*> keyboardStops() const;
     bool walkFocus(bool next);
     void armTimers();
@@ -145,6 +152,7 @@ class Form : public QWidget {
     int leftTwips_ = 0;
     int topTwips_ = 0;
     QPointer<QWidget> lastFocused_;
+    QPointer<QWidget> openingFocus_;
     std::vector<QPointer<QWidget>> keyboardButtons_;
     QPointer<Form> owner_;
     std::vector<Timer*> timers_;

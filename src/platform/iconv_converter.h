@@ -1,8 +1,6 @@
 // A text conversion through iconv, for the platform code off Windows.
 #pragma once
 
-#ifndef _WIN32
-
 #include <iconv.h>
 
 #include <algorithm>
@@ -65,5 +63,3 @@ class Converter {
 
     iconv_t descriptor_;
 };
-
-#endif

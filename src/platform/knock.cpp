@@ -2,30 +2,24 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QTimer>
-#include <cstring>
-#include <map>
-
-#ifdef Q_OS_WIN
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
-#include "platform/windows_api.h"
-#else
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#include <QSocketNotifier>
-
-#include <cerrno>
-#endif
+#include "platform/single_instance_p.h"
 
 namespace {
 
 constexpr qsizetype kLineLength = static_cast<qsizetype>(sizeof kKnockLine) - 1;
 constexpr qsizetype kAnswerLength = static_cast<qsizetype>(sizeof kKnockAnswer) - 1;
+
+// Connections the system queues before the listener takes them; those beyond are refused.
+constexpr int kQueued = 4;
+// How often a knock tries again to reach a copy that does not listen yet.
+constexpr int kRetryMs = 25;
 
 // What a connection has sent so far: more to wait for, a knock, or something else.
 enum class Heard { More, Knock, Stranger };
@@ -38,31 +32,47 @@ Heard judge(const QByteArray& received) {
     return received.size() == expected.size() ? Heard::Knock : Heard::More;
 }
 
+int remaining(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
 }  // namespace
 
-#ifdef Q_OS_WIN
-
 struct KnockListener::Channel {
-    QLocalServer server;
     std::function<void()> onKnock;
     KnockRules rules;
-    int callers = 0;
+    unsigned user = 0;
+    // The connections not yet heard out, the one that has waited longest first.
+    std::vector<QLocalSocket*> callers;
+    // Last, so that it goes first, and with it the connections, which are its children.
+    QLocalServer server;
 
+    ~Channel() {
+        for (QLocalSocket* socket : server.findChildren<QLocalSocket*>()) {
+            QObject::disconnect(socket, nullptr, socket, nullptr);
+        }
+    }
+
+    // Takes a new connection: another user's is hung up on at once; beyond the handful, the
+    // caller that has waited longest makes room, since a knock is one line sent at once.
     void welcome(QLocalSocket* socket) {
-        if (callers >= rules.mostCallers) {
-            socket->abort();
-            socket->deleteLater();
+        if (!instance_system::peerIsUser(socket->socketDescriptor(), user) ||
+            rules.mostCallers < 1) {
+            drop(socket);
             return;
         }
-        ++callers;
-        QObject::connect(socket, &QObject::destroyed, &server, [this] { --callers; });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(rules.patienceMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
+        if (static_cast<int>(callers.size()) >= rules.mostCallers) {
+            hangUp(callers.front());
+        }
+        callers.push_back(socket);
+        QTimer::singleShot(rules.patienceMs, socket, [this, socket] { hangUp(socket); });
         QObject::connect(socket, &QLocalSocket::readyRead, socket,
                          [this, socket] { hear(socket); });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket,
+                         [this, socket] { hangUp(socket); });
+        if (socket->bytesAvailable() > 0) {
+            hear(socket);
+        }
     }
 
     void hear(QLocalSocket* socket) {
@@ -70,18 +80,40 @@ struct KnockListener::Channel {
         if (heard == Heard::More) {
             return;
         }
-        if (heard == Heard::Knock) {
-            socket->read(kLineLength);
-            socket->write(kKnockAnswer, kAnswerLength);
-            socket->flush();
-            socket->disconnectFromServer();
-        } else {
-            socket->abort();
+        if (heard == Heard::Stranger) {
+            hangUp(socket);
+            return;
         }
+        answer(socket);
+        onKnock();
+    }
+
+    // Answers, then hangs up once the answer is out (or, at the latest, when the caller's second
+    // is up).
+    void answer(QLocalSocket* socket) {
+        forget(socket);
+        QObject::disconnect(socket, nullptr, socket, nullptr);
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(kKnockAnswer, kAnswerLength);
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+
+    // Hangs up at once, without a word, and forgets the caller. The socket goes once the call
+    // that got here is over: it may be the sender.
+    void hangUp(QLocalSocket* socket) {
+        forget(socket);
+        drop(socket);
+    }
+
+    static void drop(QLocalSocket* socket) {
+        QObject::disconnect(socket, nullptr, socket, nullptr);
+        socket->abort();
         socket->deleteLater();
-        if (heard == Heard::Knock) {
-            onKnock();
-        }
+    }
+
+    void forget(QLocalSocket* socket) {
+        callers.erase(std::remove(callers.begin(), callers.end(), socket), callers.end());
     }
 };
 
@@ -90,197 +122,26 @@ KnockListener::~KnockListener() = default;
 
 bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
                            const KnockRules& rules) {
-    channel_ = std::make_unique<Channel>();
-    channel_->onKnock = std::move(onKnock);
-    channel_->rules = rules;
-    Channel* channel = channel_.get();
-    QLocalServer::removeServer(name);
-    channel->server.setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(&channel->server, &QLocalServer::newConnection, [channel] {
-        while (QLocalSocket* socket = channel->server.nextPendingConnection()) {
-            channel->welcome(socket);
-        }
-    });
-    return channel->server.listen(name);
-}
-
-int KnockListener::callerCount() const {
-    return channel_ ? channel_->callers : 0;
-}
-
-bool knockAt(const QString& name, int timeoutMs) {
-    // Windows keeps a program in the background from taking the front; this start, which the
-    // user has just made, may hand that right on.
-    AllowSetForegroundWindow(ASFW_ANY);
-    QLocalSocket socket;
-    const QDeadlineTimer deadline(timeoutMs);
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
-    socket.write(kKnockLine, kLineLength);
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
-    while (socket.bytesAvailable() < kAnswerLength) {
-        if (deadline.hasExpired() ||
-            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return false;
-        }
-    }
-    return socket.read(kAnswerLength) == QByteArray(kKnockAnswer, kAnswerLength);
-}
-
-#else
-
-namespace {
-
-bool fillAddress(const QString& name, sockaddr_un& address) {
-    const QByteArray path = name.toLocal8Bit();
-    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-        return false;  // no room for the path: no knocking, the program still runs
-    }
-    address = {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
-    return true;
-}
-
-unsigned peerUser(int fd) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 ? peer.uid : ~0u;
-}
-
-// One connection being listened to, until it has knocked, shown itself a stranger or run out
-// of time.
-struct Caller {
-    QByteArray received;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::unique_ptr<QTimer> patience;
-};
-
-}  // namespace
-
-struct KnockListener::Channel {
-    int fd = -1;
-    QByteArray path;
-    std::function<void()> onKnock;
-    KnockRules rules;
-    unsigned user = 0;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::map<int, std::unique_ptr<Caller> > callers;
-
-    ~Channel() {
-        for (auto& [callerFd, caller] : callers) {
-            caller.reset();
-            ::close(callerFd);
-        }
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(path.constData());
-        }
-    }
-
-    // Takes every waiting connection off the queue, so that the notifier never fires for one
-    // left there; those beyond the handful and those of other users are hung up on at once.
-    void accept() {
-        for (;;) {
-            const int callerFd = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (callerFd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) {
-                    continue;
-                }
-                return;
-            }
-            if (static_cast<int>(callers.size()) >= rules.mostCallers ||
-                peerUser(callerFd) != user) {
-                ::close(callerFd);
-                continue;
-            }
-            welcome(callerFd);
-        }
-    }
-
-    void welcome(int callerFd) {
-        auto caller = std::make_unique<Caller>();
-        caller->notifier = std::make_unique<QSocketNotifier>(callerFd, QSocketNotifier::Read);
-        QObject::connect(caller->notifier.get(), &QSocketNotifier::activated,
-                         [this, callerFd] { hear(callerFd); });
-        caller->patience = std::make_unique<QTimer>();
-        caller->patience->setSingleShot(true);
-        QObject::connect(caller->patience.get(), &QTimer::timeout,
-                         [this, callerFd] { hangUp(callerFd); });
-        caller->patience->start(rules.patienceMs);
-        callers[callerFd] = std::move(caller);
-    }
-
-    void hear(int callerFd) {
-        Caller& caller = *callers.at(callerFd);
-        char buffer[64];
-        const ssize_t got = ::recv(callerFd, buffer, sizeof buffer, 0);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-            return;
-        }
-        caller.received.append(buffer, got > 0 ? got : 0);
-        const Heard heard = got <= 0 ? Heard::Stranger : judge(caller.received);
-        if (heard == Heard::More) {
-            return;
-        }
-        if (heard == Heard::Knock) {
-            static_cast<void>(::send(callerFd, kKnockAnswer, kAnswerLength, MSG_NOSIGNAL));
-        }
-        hangUp(callerFd);
-        if (heard == Heard::Knock) {
-            onKnock();
-        }
-    }
-
-    // Closes the connection and forgets it. Its notifier or its timer is the sender of the very
-    // call that got here: both go once the call is over.
-    void hangUp(int callerFd) {
-        const auto found = callers.find(callerFd);
-        const std::unique_ptr<Caller> caller = std::move(found->second);
-        callers.erase(found);
-        caller->notifier->setEnabled(false);
-        caller->notifier.release()->deleteLater();
-        caller->patience->stop();
-        caller->patience.release()->deleteLater();
-        ::close(callerFd);
-    }
-};
-
-KnockListener::KnockListener() = default;
-KnockListener::~KnockListener() = default;
-
-bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
-                           const KnockRules& rules) {
-    sockaddr_un address{};
-    if (!fillAddress(name, address)) {
-        return false;
-    }
+    channel_.reset();
     auto channel = std::make_unique<Channel>();
     channel->onKnock = std::move(onKnock);
     channel->rules = rules;
-    channel->user = rules.user.value_or(::getuid());
-    channel->path = name.toLocal8Bit();
-    ::unlink(channel->path.constData());
-    channel->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (channel->fd < 0) {
-        return false;
-    }
-    // Made for the user alone from the start: no moment in which another could connect.
-    const mode_t mask = ::umask(0077);
-    const bool bound =
-        ::bind(channel->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::umask(mask);
-    if (!bound || ::listen(channel->fd, 4) != 0) {
-        return false;
-    }
+    channel->user = rules.user.value_or(instance_system::currentUser());
     Channel* live = channel.get();
-    channel->notifier = std::make_unique<QSocketNotifier>(channel->fd, QSocketNotifier::Read);
-    QObject::connect(channel->notifier.get(), &QSocketNotifier::activated,
-                     [live] { live->accept(); });
+    QLocalServer::removeServer(name);
+    // For the user alone from the start: off Windows the socket is made in a new folder of the
+    // user's, given the user's permissions there and only then moved to its name; on Windows
+    // the pipe's access list names the user alone.
+    live->server.setSocketOptions(QLocalServer::UserAccessOption);
+    live->server.setListenBacklogSize(kQueued);
+    QObject::connect(&live->server, &QLocalServer::newConnection, &live->server, [live] {
+        while (QLocalSocket* socket = live->server.nextPendingConnection()) {
+            live->welcome(socket);
+        }
+    });
+    if (!live->server.listen(name)) {
+        return false;
+    }
     channel_ = std::move(channel);
     return true;
 }
@@ -291,38 +152,45 @@ int KnockListener::callerCount() const {
 
 namespace {
 
-bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
-    pollfd watched{fd, events, 0};
-    return ::poll(&watched, 1, static_cast<int>(deadline.remainingTime())) == 1 &&
-           (watched.revents & events) != 0;
+// Connects before the deadline. A name nobody listens at yet, or where a crash left a socket,
+// is tried again until then: a copy that has just taken the lock listens a moment later.
+bool connectBefore(QLocalSocket& socket, const QString& name, const QDeadlineTimer& deadline) {
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(remaining(deadline))) {
+            return true;
+        }
+        const QLocalSocket::LocalSocketError error = socket.error();
+        socket.abort();
+        if ((error != QLocalSocket::ServerNotFoundError &&
+             error != QLocalSocket::ConnectionRefusedError) ||
+            deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(static_cast<unsigned long>(std::min(kRetryMs, remaining(deadline))));
+    }
 }
 
 }  // namespace
 
 bool knockAt(const QString& name, int timeoutMs) {
-    sockaddr_un address{};
-    if (!fillAddress(name, address)) {
-        return false;
-    }
+    instance_system::letRunningCopyComeForward();
     const QDeadlineTimer deadline(timeoutMs);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    QLocalSocket socket;
+    if (!connectBefore(socket, name, deadline)) {
         return false;
     }
-    // A copy so busy that its queue is full refuses at once (EAGAIN) rather than blocking us.
-    bool answered =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, kKnockLine, kLineLength, MSG_NOSIGNAL) == kLineLength;
-    QByteArray reply;
-    while (answered && reply.size() < kAnswerLength) {
-        char buffer[64];
-        answered = waitFor(fd, POLLIN, deadline);
-        const ssize_t got = answered ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
-        answered = got > 0;
-        reply.append(buffer, got > 0 ? got : 0);
+    socket.write(kKnockLine, kLineLength);
+    socket.flush();
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(remaining(deadline))) {
+            return false;
+        }
     }
-    ::close(fd);
-    return answered && reply == QByteArray(kKnockAnswer, kAnswerLength);
+    while (socket.bytesAvailable() < kAnswerLength) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(remaining(deadline))) {
+            return false;
+        }
+    }
+    return socket.read(kAnswerLength) == QByteArray(kKnockAnswer, kAnswerLength);
 }
-
-#endif

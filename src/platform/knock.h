@@ -1,6 +1,6 @@
 // How a later start of the program asks the running one to come forward: one line over a local
-// socket beside the single-instance lock, which only the user's own processes can reach. Plain
-// Unix sockets off Windows, so the program needs no network library; named pipes on Windows.
+// socket beside the single-instance lock, which only the user's own processes can reach. Qt's
+// QLocalServer on every system: a socket file off Windows, a named pipe on Windows.
 #pragma once
 
 #include <QString>
@@ -8,14 +8,15 @@
 #include <memory>
 #include <optional>
 
-// What the listener puts up with: a handful of callers at once, each with a second to knock;
-// more callers are hung up on at once, a slow one when its time is up. Neither can keep the
-// window from its own work.
+// What the listener puts up with: a handful of callers at once, each with a second to knock; a
+// slow one is hung up on when its time is up, and a new caller beyond the handful takes the
+// place of the one that has waited longest, so that callers who say nothing cannot keep a knock
+// from being answered. None of it can keep the window from its own work.
 struct KnockRules {
     int mostCallers = 4;
     int patienceMs = 1000;
-    // Off Windows, whose knocks are answered: the user running the program when not given.
-    // Callers of any other user are hung up on.
+    // Where the system tells a caller's user (off Windows, whose pipe admits the user alone):
+    // the user running the program when not given. Callers of any other user are hung up on.
     std::optional<unsigned> user;
 };
 
@@ -38,7 +39,8 @@ class KnockListener {
     std::unique_ptr<Channel> channel_;
 };
 
-// Knocks at name; true when the running copy answered within timeoutMs.
+// Knocks at name; true when the running copy answered within timeoutMs. A copy that has taken
+// the lock but does not listen yet, as just after its start, is given until then to begin.
 bool knockAt(const QString& name, int timeoutMs);
 
 // The one line a knock is, and the one line its answer is; anything else is hung up on.

@@ -2,13 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <utility>
 
-#include "forms/classic_palette.h"
+QtDialogs::QtDialogs(QPalette palette) : palette_(std::move(palette)) {}
 
 MsgResult QtDialogs::msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                             const QString& title) {
     QMessageBox box(QApplication::activeWindow());
-    useClassicPalette(box);  // the screens' colours, not the desktop's
+    box.setPalette(palette_);
     box.setWindowTitle(title.isEmpty() ? kApplicationTitle : title);
     box.setText(text);
     box.setIcon(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);

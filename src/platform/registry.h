@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
-// <windows.h> maps these names to their A/W variants; the calls below are our own.
-#ifdef _WIN32
+// <windows.h> maps these names to their A/W variants; the calls below are our own. Elsewhere
+// there is nothing to undo.
 #undef RegOpenKeyEx
 #undef RegCreateKeyEx
 #undef RegQueryValueEx
 #undef RegSetValueEx
-#endif
 
 // A key handle; 0 means no key.
 using RegHandle = std::uint32_t;

@@ -1,12 +1,7 @@
 #include "platform/registry_file.h"
 
-#ifndef _WIN32
-#include <pwd.h>
-#include <unistd.h>
-#endif
-
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -48,19 +43,17 @@ std::uint32_t grantedAccess(std::uint32_t desired) {
     return granted;
 }
 
-#ifndef _WIN32
-std::string homeFromPasswordFile() {
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-}
-#endif
-
 }  // namespace
 
+// The document of the bytes last read or saved. The bytes themselves are not kept: their size
+// and hash tell them apart from others read later.
 struct FileRegistry::Parsed {
     std::size_t size = 0;
     std::size_t hash = 0;
     RegDocument document;
+    // The file these bytes were read from, where it was settled when read (see load()): while
+    // it has this stamp, its bytes are these and need not be read again.
+    std::optional<FileStamp> stamp;
 };
 
 struct FileRegistry::Loaded {
@@ -72,32 +65,12 @@ struct FileRegistry::Loaded {
     std::optional<DataFile> file;
 };
 
-fs::path userRegistryPath(const char* xdgConfigHome, const char* home) {
-    fs::path base;
-    if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
-        base = xdgConfigHome;
-    } else {
-        base = fs::path(home != nullptr ? home : "") / ".config";
-    }
-    return base / "Pelorin" / "user.reg";
-}
-
-// Windows has the registry itself (registry_windows.cpp); there the file store serves the
-// screens' tests, which each want a store of their own.
-#ifndef _WIN32
-std::unique_ptr<Registry> makeUserRegistry() {
-    const char* home = std::getenv("HOME");
-    const std::string fallbackHome = home != nullptr && *home != '\0' ? "" : homeFromPasswordFile();
-    return std::make_unique<FileRegistry>(userRegistryPath(
-        std::getenv("XDG_CONFIG_HOME"), fallbackHome.empty() ? home : fallbackHome.c_str()));
-}
-#endif
-
 FileRegistry::~FileRegistry() = default;
 
-FileRegistry::FileRegistry(fs::path file, FileWriter writer)
+FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now)
     : file_(fs::absolute(std::move(file))),
       writer_(std::move(writer)),
+      now_(std::move(now)),
       root_{std::string(kRootName), kKeyAllAccess} {}
 
 RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t,
@@ -235,24 +208,51 @@ std::optional<std::string> readAll(const DataFile& file, std::string& bytes) {
 
 }  // namespace
 
-// Read afresh on every call, so writes from another program or screen are seen at once.
+namespace {
+
+// A file system keeps a file's times in steps (FAT in two seconds) and by a clock that may lag
+// the system's a little: a file changed less than this before it was read could change again
+// and keep its times.
+constexpr std::chrono::seconds kSettledAfter{3};
+
+std::int64_t nanosecondsSince1970(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+}  // namespace
+
+// Opened on every call, so writes from another program or screen are seen at once; read again
+// only when the file is no longer the one read last. Reading the settings asks for one value at
+// a time, and a big file would otherwise be read for each.
 FileRegistry::Loaded FileRegistry::load() const {
+    const std::int64_t openedAt = nanosecondsSince1970(now_());
     const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
+    const std::optional<FileStamp> stamp = file.stamp();
+    if (parsed_ && stamp && parsed_->stamp == stamp) {
+        return {parsed_->document, std::nullopt, std::nullopt};
+    }
     std::string bytes;
     if (auto error = readAll(file, bytes)) {
         return {documentOf({}), std::move(error), std::nullopt};
     }
-    return {documentOf(bytes), std::nullopt, std::nullopt};
+    RegDocument& document = documentOf(std::move(bytes));
+    const auto settledBy = std::chrono::duration_cast<std::chrono::nanoseconds>(kSettledAfter);
+    if (stamp && stamp->changed < openedAt - settledBy.count()) {
+        parsed_->stamp = stamp;
+    }
+    return {document, std::nullopt, std::nullopt};
 }
 
-// Parsed again only when the bytes differ from the last ones parsed: reading the settings asks
-// for one value at a time, and a big file would otherwise be parsed for each.
-RegDocument& FileRegistry::documentOf(std::string_view bytes) const {
+// Parsed again only when the bytes differ from the last ones parsed.
+RegDocument& FileRegistry::documentOf(std::string bytes) const {
     const std::size_t hash = std::hash<std::string_view>{}(bytes);
     if (!parsed_ || parsed_->size != bytes.size() || parsed_->hash != hash) {
+        const std::size_t size = bytes.size();
         parsed_.reset();
-        parsed_ = std::make_unique<Parsed>(Parsed{bytes.size(), hash, RegDocument::parse(bytes)});
+        parsed_ = std::make_unique<Parsed>(
+            Parsed{size, hash, RegDocument::parse(std::move(bytes)), std::nullopt});
     }
+    parsed_->stamp.reset();
     return parsed_->document;
 }
 
@@ -273,7 +273,7 @@ FileRegistry::Loaded FileRegistry::loadForChange() const {
     if (auto error = readAll(file, bytes)) {
         return {documentOf({}), std::move(error), std::nullopt};
     }
-    return {documentOf(bytes), std::nullopt, std::move(file)};
+    return {documentOf(std::move(bytes)), std::nullopt, std::move(file)};
 }
 
 bool FileRegistry::save(Loaded& loaded) {
@@ -291,6 +291,7 @@ bool FileRegistry::save(Loaded& loaded) {
     }
     parsed_->size = bytes.size();
     parsed_->hash = std::hash<std::string_view>{}(bytes);
+    parsed_->stamp.reset();  // the saved file is read once more, to be sure of its stamp
     return true;
 }
 

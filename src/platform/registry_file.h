@@ -1,26 +1,28 @@
 // The registry of platforms without one: a file in the registry editor's export format.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/data_file.h"
 #include "platform/registry.h"
 
 class RegDocument;
 
-// $XDG_CONFIG_HOME/Pelorin/user.reg, else $HOME/.config/Pelorin/user.reg; a relative
-// XDG_CONFIG_HOME is ignored, as the XDG rules ask.
-std::filesystem::path userRegistryPath(const char* xdgConfigHome, const char* home);
-
 class FileRegistry : public Registry {
   public:
-    // writer lets tests interrupt a save half-way.
-    explicit FileRegistry(std::filesystem::path file, FileWriter writer = writeAllBytes);
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    // writer lets tests interrupt a save half-way; now lets them say how long ago the file
+    // changed (see load()).
+    explicit FileRegistry(std::filesystem::path file, FileWriter writer = writeAllBytes,
+                          Clock now = std::chrono::system_clock::now);
     ~FileRegistry() override;
 
     RegStatus RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t options,
@@ -50,7 +52,7 @@ class FileRegistry : public Registry {
 
     Loaded load() const;
     Loaded loadForChange() const;
-    RegDocument& documentOf(std::string_view bytes) const;
+    RegDocument& documentOf(std::string bytes) const;
     bool save(Loaded& loaded);
     void recordFailure(const std::string& reason);
     const OpenKey* find(RegHandle key) const;
@@ -58,6 +60,7 @@ class FileRegistry : public Registry {
 
     std::filesystem::path file_;
     FileWriter writer_;
+    Clock now_;
     OpenKey root_;
     std::map<RegHandle, OpenKey> keys_;
     RegHandle nextHandle_ = 0x100;

@@ -5,12 +5,11 @@
 #include <cstdint>
 
 #include "platform/registry.h"
+#include "platform/registry_encoding.h"
 
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kBlanks = " \t\r\n";
 
 char lower(char c) {
@@ -81,114 +80,6 @@ std::string joinContinuations(std::string_view raw, bool hexValue) {
         joined += content;
     }
     return joined;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
-    if (c < 0x80) {
-        out += byte(c);
-    } else if (c < 0x800) {
-        out += byte(0xC0 | (c >> 6));
-        out += byte(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += byte(0xE0 | (c >> 12));
-        out += byte(0x80 | ((c >> 6) & 0x3F));
-        out += byte(0x80 | (c & 0x3F));
-    } else {
-        out += byte(0xF0 | (c >> 18));
-        out += byte(0x80 | ((c >> 12) & 0x3F));
-        out += byte(0x80 | ((c >> 6) & 0x3F));
-        out += byte(0x80 | (c & 0x3F));
-    }
-}
-
-bool isHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c < 0xDC00;
-}
-
-bool isLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c < 0xE000;
-}
-
-// Broken surrogates and a stray last byte become U+FFFD rather than failing the whole file.
-std::string utf16LeToUtf8(std::string_view bytes) {
-    const auto unitAt = [&](std::size_t at) {
-        return static_cast<char32_t>(static_cast<unsigned char>(bytes[at]) |
-                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
-    };
-    std::string out;
-    std::size_t at = 0;
-    for (; at + 1 < bytes.size(); at += 2) {
-        char32_t c = unitAt(at);
-        if (isHighSurrogate(c) && at + 3 < bytes.size() && isLowSurrogate(unitAt(at + 2))) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00);
-            at += 2;
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-            c = 0xFFFD;
-        }
-        appendUtf8(out, c);
-    }
-    if (at < bytes.size()) {
-        appendUtf8(out, 0xFFFD);
-    }
-    return out;
-}
-
-// One character from the front of text and its length in bytes; U+FFFD for a malformed one.
-std::size_t decodeUtf8(std::string_view text, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char first = byte(0);
-    const std::size_t length = first < 0x80           ? 1
-                               : (first >> 5) == 0x6  ? 2
-                               : (first >> 4) == 0xE  ? 3
-                               : (first >> 3) == 0x1E ? 4
-                                                      : 0;
-    c = 0xFFFD;
-    if (length == 0 || length > text.size()) {
-        return 1;
-    }
-    char32_t code = length == 1 ? first : first & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            return i;
-        }
-        code = code << 6 | (byte(i) & 0x3Fu);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code >= kSmallest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code < 0xE000)) {
-        c = code;
-    }
-    return length;
-}
-
-std::string utf8ToUtf16Le(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    const auto put = [&out](char32_t unit) {
-        out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>((unit >> 8) & 0xFF);
-    };
-    while (!text.empty()) {
-        char32_t c = 0;
-        text.remove_prefix(decodeUtf8(text, c));
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            put(0xD800 + (c >> 10));
-            put(0xDC00 + (c & 0x3FF));
-        } else {
-            put(c);
-        }
-    }
-    return out;
-}
-
-// The file's text as UTF-8 without a byte-order mark; converted holds it where it had to be.
-std::string_view textOf(std::string_view fileBytes, std::string& converted) {
-    if (fileBytes.starts_with(kUtf16LeBom)) {
-        converted = utf16LeToUtf8(fileBytes.substr(kUtf16LeBom.size()));
-        return converted;
-    }
-    return fileBytes.substr(fileBytes.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0);
 }
 
 // Lines the document adds end in LF where every line of the file does, else in CRLF.
@@ -489,10 +380,18 @@ std::optional<ParsedValue> parseValue(std::string_view raw) {
     return ParsedValue{std::move(line->name), std::move(*data)};
 }
 
+// A value as callers get it: from a UTF-16 file, text without lone surrogates.
+RegData asRead(RegData data, bool utf16) {
+    if (utf16 && data.type == kRegSz) {
+        data.bytes = withoutLoneSurrogates(std::move(data.bytes));
+    }
+    return data;
+}
+
 // Reads text as parse would, keeping nothing but the value; later lines win, as when the
 // registry editor imports the file.
 std::optional<RegData> scanValue(std::string_view text, std::string_view keyPath,
-                                 std::string_view name) {
+                                 std::string_view name, bool utf16) {
     std::optional<RegData> found;
     bool inKey = false;
     std::string joined;
@@ -508,30 +407,37 @@ std::optional<RegData> scanValue(std::string_view text, std::string_view keyPath
             }
         }
     }
-    return found;
+    return found ? std::optional(asRead(std::move(*found), utf16)) : std::nullopt;
+}
+
+bool isSectionLine(std::string_view raw) {
+    std::string joined;
+    return sectionKeyOf(raw, joined).has_value();
 }
 
 }  // namespace
 
-RegDocument RegDocument::parse(std::string_view fileBytes) {
+RegDocument RegDocument::parse(std::string fileBytes) {
     RegDocument document;
-    if (fileBytes.starts_with(kUtf16LeBom)) {
-        document.encoding_ = Encoding::Utf16Le;
-    } else if (fileBytes.starts_with(kUtf8Bom)) {
-        document.encoding_ = Encoding::Utf8WithBom;
-    }
-    std::string converted;
-    const std::string_view text = textOf(fileBytes, converted);
-    document.read_ = converted.empty() ? std::string(text) : std::move(converted);
+    RegText decoded = decodeRegFile(std::move(fileBytes));
+    document.encoding_ = decoded.encoding;
+    document.read_ = std::move(decoded.text);
+    document.tail_ = std::move(decoded.tail);
     document.lineEnd_ = lineEndOf(document.read_);
+    // A line of its own for each section; the lines between two sections as one run, looked
+    // into when they are read and split into lines only where they are written.
     const std::string_view read = document.read_;
-    document.entries_.reserve(static_cast<std::size_t>(std::count(read.begin(), read.end(), '\n')) +
-                              1);
     for (std::size_t at = 0; at < read.size();) {
         const std::size_t length = entryLength(read.substr(at));
-        Entry entry{at, static_cast<std::uint32_t>(length), false, Kind::Other};
-        entry.kind = document.kindOf(document.raw(entry));
-        document.entries_.push_back(entry);
+        const bool section = isSectionLine(read.substr(at, length));
+        std::vector<Entry>& entries = document.entries_;
+        if (!section && !entries.empty() && entries.back().kind == Kind::Lines &&
+            entries.back().length <= UINT32_MAX - length) {
+            entries.back().length += static_cast<std::uint32_t>(length);
+        } else {
+            entries.push_back({at, static_cast<std::uint32_t>(length), false,
+                               section ? Kind::Section : Kind::Lines});
+        }
         at += length;
     }
     return document;
@@ -573,6 +479,38 @@ RegDocument::Entry RegDocument::addEntry(std::string_view raw) {
     return entry;
 }
 
+// The run becomes its lines, each an entry of its own; the text stays as it is.
+void RegDocument::splitRun(std::size_t index) {
+    const Entry run = entries_[index];
+    const std::string_view text = raw(run);
+    std::vector<Entry> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = entryLength(text.substr(at));
+        lines.push_back({run.begin + at, static_cast<std::uint32_t>(length), run.added,
+                         kindOf(text.substr(at, length))});
+        at += length;
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), lines.begin(),
+                    lines.end());
+}
+
+// Before a change: every line of keyPath's sections, and the document's last line, as entries
+// of their own. Nothing is changed that undoChanges would have to undo.
+void RegDocument::splitForChange(std::string_view keyPath) {
+    bool inKey = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].kind == Kind::Section) {
+            inKey = isSectionOf(entries_[i], keyPath, false);
+        } else if (inKey && entries_[i].kind == Kind::Lines) {
+            splitRun(i);
+        }
+    }
+    if (!entries_.empty() && entries_.back().kind == Kind::Lines) {
+        splitRun(entries_.size() - 1);
+    }
+}
+
 void RegDocument::setRaw(std::size_t index, const std::string& raw) {
     undo_.push_back({index, entries_[index]});
     entries_[index] = addEntry(raw);
@@ -608,15 +546,10 @@ std::string RegDocument::text() const {
 }
 
 std::string RegDocument::serialize() const {
-    switch (encoding_) {
-        case Encoding::Utf8:
-            return text();
-        case Encoding::Utf8WithBom:
-            return std::string(kUtf8Bom) + text();
-        case Encoding::Utf16Le:
-            return std::string(kUtf16LeBom) + utf8ToUtf16Le(text());
+    if (encoding_ == RegEncoding::Utf8 && tail_.empty()) {
+        return text();
     }
-    return text();
+    return encodeRegFile(encoding_, text(), tail_);
 }
 
 bool RegDocument::hasKey(std::string_view keyPath) const {
@@ -629,6 +562,11 @@ bool RegDocument::hasKey(std::string_view keyPath) const {
 }
 
 void RegDocument::addSection(std::string_view keyPath) {
+    splitForChange(keyPath);
+    appendSection(keyPath);
+}
+
+void RegDocument::appendSection(std::string_view keyPath) {
     if (entries_.empty()) {
         insertEntry(entries_.size(), addEntry(std::string(kHeader) + lineEnd_));
     } else {
@@ -640,16 +578,33 @@ void RegDocument::addSection(std::string_view keyPath) {
     insertEntry(entries_.size(), addEntry("[" + std::string(keyPath) + "]" + lineEnd_));
 }
 
+// The key's sections read line by line, runs included, without splitting anything.
 std::optional<RegData> RegDocument::value(std::string_view keyPath, std::string_view name) const {
-    const auto index = lastValueIndex(keyPath, name);
-    if (!index) {
-        return std::nullopt;
+    std::optional<RegData> found;
+    bool inKey = false;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == Kind::Section) {
+            inKey = isSectionOf(entry, keyPath, false);
+            continue;
+        }
+        if (!inKey || entry.kind == Kind::Other) {
+            continue;
+        }
+        std::string_view lines = raw(entry);
+        while (!lines.empty()) {
+            const std::string_view line = lines.substr(0, entryLength(lines));
+            lines.remove_prefix(line.size());
+            auto value = parseValue(line);
+            if (value && equalsNoCase(value->name, name)) {
+                found = std::move(value->data);
+            }
+        }
     }
-    auto value = parseValue(raw(entries_[*index]));
-    return value ? std::optional(std::move(value->data)) : std::nullopt;
+    return found ? std::optional(asRead(std::move(*found), isUtf16(encoding_))) : std::nullopt;
 }
 
 bool RegDocument::setValue(std::string_view keyPath, std::string_view name, const RegData& data) {
+    splitForChange(keyPath);
     undo_.clear();
     const std::size_t addedBefore = added_.size();
     if (!putValue(keyPath, name, data) || !readsBack(keyPath, name, data)) {
@@ -675,7 +630,7 @@ bool RegDocument::putValue(std::string_view keyPath, std::string_view name, cons
         return false;
     }
     if (!sectionEnd(keyPath)) {
-        addSection(keyPath);
+        appendSection(keyPath);
     }
     insertLine(*sectionEnd(keyPath), addEntry(*line + lineEnd_));
     return true;
@@ -684,14 +639,13 @@ bool RegDocument::putValue(std::string_view keyPath, std::string_view name, cons
 // As the next run of the program will find it: the file read afresh.
 bool RegDocument::readsBack(std::string_view keyPath, std::string_view name,
                             const RegData& data) const {
-    const std::string file = serialize();
-    std::string converted;
-    const auto back = scanValue(textOf(file, converted), keyPath, name);
+    const RegText file = decodeRegFile(serialize());
+    const auto back = scanValue(file.text, keyPath, name, isUtf16(file.encoding));
     const RegData expected = storedForm(data);
     return back && back->type == expected.type && back->bytes == expected.bytes;
 }
 
-// Later lines win, as when the registry editor imports the file.
+// Later lines win, as when the registry editor imports the file. The key's runs are split.
 std::optional<std::size_t> RegDocument::lastValueIndex(std::string_view keyPath,
                                                        std::string_view name) const {
     std::optional<std::size_t> found;
@@ -707,7 +661,7 @@ std::optional<std::size_t> RegDocument::lastValueIndex(std::string_view keyPath,
     return found;
 }
 
-// Just after the last non-blank line of the key's last section.
+// Just after the last non-blank line of the key's last section. The key's runs are split.
 std::optional<std::size_t> RegDocument::sectionEnd(std::string_view keyPath) const {
     std::optional<std::size_t> end;
     bool inKey = false;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry_encoding.h"
+
 // A value as RegQueryValueEx hands it out: its type and its data bytes.
 struct RegData {
     std::uint32_t type = 0;
@@ -17,12 +19,14 @@ struct RegData {
 
 class RegDocument {
   public:
-    // Accepts UTF-8 (with or without a BOM) and UTF-16LE with a BOM, CRLF or LF line ends. The
-    // document keeps the file's text once, plus a few bytes per line, so a big file costs a
-    // small multiple of its size.
-    static RegDocument parse(std::string_view fileBytes);
+    // Accepts UTF-8 (with or without a BOM) and UTF-16 of either byte order with a BOM, CRLF or
+    // LF line ends. The document keeps the file's text once (a UTF-8 file's bytes are taken
+    // over, not copied), plus a few bytes for each section, so a big file costs little more
+    // than its size.
+    static RegDocument parse(std::string fileBytes);
     // In the encoding, byte-order mark and line ends the file was read in (UTF-8 with CRLF for a
-    // new file); lines this document did not write keep their bytes.
+    // new file); lines this document did not write keep their bytes, whatever they hold (a
+    // broken surrogate of a UTF-16 file included).
     std::string serialize() const;
 
     // True when the key has a section of its own or of one of its sub-keys.
@@ -35,10 +39,11 @@ class RegDocument {
     bool setValue(std::string_view keyPath, std::string_view name, const RegData& data);
 
   private:
-    enum class Kind : std::uint8_t { Other, Section, Value };
-    enum class Encoding : std::uint8_t { Utf8, Utf8WithBom, Utf16Le };
-    // One line, or a hex value with its continuation lines: where its bytes lie, line ends
-    // included, in the text read or in the text added since.
+    // Lines: a run of lines between two sections, none of them a section, as the file was read;
+    // split into its lines (Other and Value) where a change needs them one by one.
+    enum class Kind : std::uint8_t { Other, Section, Value, Lines };
+    // One line, or a hex value with its continuation lines, or a run of them: where its bytes
+    // lie, line ends included, in the text read or in the text added since.
     struct Entry {
         std::size_t begin = 0;
         std::uint32_t length = 0;
@@ -51,6 +56,9 @@ class RegDocument {
     bool isSectionOf(const Entry& entry, std::string_view keyPath, bool orBelow) const;
     std::string valueName(const Entry& entry) const;
     Entry addEntry(std::string_view raw);
+    void splitRun(std::size_t index);
+    void splitForChange(std::string_view keyPath);
+    void appendSection(std::string_view keyPath);
     // Every change of entries_ goes through these two, so that setValue can undo it.
     void setRaw(std::size_t index, const std::string& raw);
     void insertEntry(std::size_t index, Entry entry);
@@ -64,7 +72,8 @@ class RegDocument {
     void insertLine(std::size_t index, Entry entry);
     void terminateLastLine();
 
-    std::string read_;   // the file's text as read, as UTF-8
+    std::string read_;   // the file's text as read, as UTF-8 (see RegText)
+    std::string tail_;   // a UTF-16 file's odd last byte
     std::string added_;  // the text of entries written since, one after the other
     std::vector<Entry> entries_;
     struct Change {
@@ -72,6 +81,6 @@ class RegDocument {
         std::optional<Entry> old;  // none: the entry at index was inserted
     };
     std::vector<Change> undo_;
-    Encoding encoding_ = Encoding::Utf8;
+    RegEncoding encoding_ = RegEncoding::Utf8;
     std::string lineEnd_ = "\r\n";  // for lines this document adds
 };

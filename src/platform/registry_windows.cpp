@@ -1,6 +1,4 @@
 // The real registry of the current user, through advapi32.
-#ifdef _WIN32
-
 #include "platform/windows_api.h"
 
 #include <map>
@@ -187,5 +185,3 @@ class WindowsRegistry : public Registry {
 std::unique_ptr<Registry> makeUserRegistry() {
     return std::make_unique<WindowsRegistry>();
 }
-
-#endif

@@ -1,24 +1,35 @@
 #include "platform/single_instance.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QSysInfo>
+#include <QThread>
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "platform/single_instance_p.h"
 
 namespace {
 
 QString lockPathIn(const QString& folder) {
     QDir().mkpath(folder);
     return QDir(folder).filePath(QStringLiteral("pelorin.lock"));
+}
+
+// Qt makes a lock empty and fills it a moment later, having taken its file lock in between. A
+// lock found empty is given that moment before it is taken for one that a killed start left.
+constexpr int kFillingMs = 100;
+
+bool isReadable(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application);
+}
+
+void waitUntilFilled(const QLockFile& lock) {
+    const QDeadlineTimer deadline(kFillingMs);
+    while (!isReadable(lock) && QFileInfo::exists(lock.fileName()) && !deadline.hasExpired()) {
+        QThread::msleep(5);
+    }
 }
 
 }  // namespace
@@ -29,85 +40,15 @@ SingleInstance::SingleInstance(const QString& folder) : lock_(lockPathIn(folder)
     lock_.setStaleLockTime(0);
 }
 
-#ifdef Q_OS_WIN
-
-// Windows has no runtime folder: the user's own local application data, which nobody else may
-// write to, rather than the home folder Qt would name.
-QString SingleInstance::defaultFolder(QString* /*problem*/) {
-    const QString local = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(local.isEmpty() ? QDir::tempPath() : local).filePath(QStringLiteral("Pelorin"));
-}
-
-#else
-
-namespace {
-
-// Empty when path is a folder of the user's alone: a folder itself rather than a link to one,
-// the user's own, and nobody else may write to it. Otherwise why not.
-QString whyNotPrivate(const QString& path) {
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
-        return qt_error_string(errno);
-    }
-    if (S_ISLNK(status.st_mode)) {
-        return QStringLiteral("it is a symbolic link");
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return QStringLiteral("it is not a folder");
-    }
-    if (status.st_uid != ::geteuid()) {
-        return QStringLiteral("it belongs to another user");
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return QStringLiteral("other users may write to it");
-    }
-    return {};
-}
-
-bool isFitRuntimeFolder(const QString& path) {
-    return QDir::isAbsolutePath(path) && whyNotPrivate(path).isEmpty();
-}
-
-// The user's own folder in the temp folder, made when missing; named after the user, so that
-// every start of the same user finds it. Empty, with the reason in why, when it is not the
-// user's alone.
-QString ownFolderInTemp(QString& why) {
-    const QString own =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("pelorin-%1").arg(::geteuid()));
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST) {
-        const QString reason = qt_error_string(errno);
-        why = QStringLiteral("cannot make %1: %2").arg(own, reason);
-    } else if (const QString unsafe = whyNotPrivate(own); !unsafe.isEmpty()) {
-        why = QStringLiteral("cannot use %1: %2").arg(own, unsafe);
-    }
-    return why.isEmpty() ? own : QString();
-}
-
-}  // namespace
-
 QString SingleInstance::defaultFolder(QString* problem) {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (isFitRuntimeFolder(runtime)) {
-        return runtime;
-    }
-    QString why;
-    const QString own = ownFolderInTemp(why);
-    if (problem != nullptr) {
-        *problem = why;
-    }
-    return own;
+    return instance_system::defaultFolder(problem);
 }
-
-#endif
 
 bool SingleInstance::tryAcquire() {
     if (lock_.isLocked() || lock_.tryLock()) {
         return true;
     }
-    // A run that was killed leaves its lock; when this run has been given its process number,
-    // as Windows soon does, the lock seems held by a live process, and no start would ever run.
-    if (lock_.error() == QLockFile::LockFailedError && heldByThisProcess() &&
-        lock_.removeStaleLockFile() && lock_.tryLock()) {
+    if (lock_.error() == QLockFile::LockFailedError && takeOverLeftLock()) {
         return true;
     }
     // Only a lock held by a live process means another instance; a folder we cannot write to
@@ -115,12 +56,19 @@ bool SingleInstance::tryAcquire() {
     return lock_.error() != QLockFile::LockFailedError;
 }
 
-bool SingleInstance::heldByThisProcess() const {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return lock_.getLockInfo(&pid, &host, &application) &&
-           pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName();
+// Qt takes over only a lock that names a process which has ended, and never one it cannot read
+// (a start killed between making the lock and filling it), one naming another host, or one
+// whose process number has since gone to another process of the same name (this very one, on
+// Windows, which soon gives numbers out again); and while another start is taking a lock over,
+// or was killed doing so, it leaves it alone. Whatever the lock says, what tells is whether a
+// running copy holds it: removeStaleLockFile takes the lock's file lock before removing it (on
+// Windows, a file its holder has open cannot be deleted), so a running copy's lock stays.
+bool SingleInstance::takeOverLeftLock() {
+    if (!isReadable(lock_)) {
+        waitUntilFilled(lock_);
+    }
+    lock_.removeStaleLockFile();
+    return lock_.tryLock();
 }
 
 void SingleInstance::release() {
@@ -135,16 +83,8 @@ QString SingleInstance::lockFilePath() const {
     return lock_.fileName();
 }
 
-// A socket file beside the lock; Windows has named pipes instead, named after the folder.
 QString SingleInstance::serverName() const {
-#ifdef Q_OS_WIN
-    const QByteArray folder = QFileInfo(lock_.fileName()).absolutePath().toUtf8();
-    return QStringLiteral("pelorin-") +
-           QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex());
-#else
-    return QDir(QFileInfo(lock_.fileName()).absolutePath())
-        .filePath(QStringLiteral("pelorin.socket"));
-#endif
+    return instance_system::serverName(QFileInfo(lock_.fileName()).absolutePath());
 }
 
 bool SingleInstance::listen(std::function<void()> onKnock, const KnockRules& rules) {

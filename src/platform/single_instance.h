@@ -22,7 +22,8 @@ class SingleInstance {
     static QString defaultFolder(QString* problem = nullptr);
 
     // True when this run now holds the lock (or already did); false when another running
-    // instance holds it. A lock left behind by a run that has ended is taken over.
+    // instance holds it. A lock that no running copy holds, whatever it says or fails to say,
+    // is taken over.
     bool tryAcquire();
     // Lets the next instance start; the destructor does the same.
     void release();
@@ -39,8 +40,8 @@ class SingleInstance {
     QString serverName() const;
 
   private:
-    // Whether the lock names this very process as its holder.
-    bool heldByThisProcess() const;
+    // Removes the lock when no running copy holds it, and takes it.
+    bool takeOverLeftLock();
 
     QLockFile lock_;
     KnockListener listener_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
@@ -83,9 +84,13 @@ Form2::Form2(App& app)
       app_(app) {
     setKeyPreview(true);
     styleControls();
+    setAccessibleDescription(
+        QStringLiteral("The products appear one after another, then new examples. P pauses."));
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Shape8, kCyan, [this] { Label11_Click(); });
     setKeyboardButtons({&Label11, &Label10});
+    nameFirstExample();
+    setOpeningFocus(Label1);
     connectHandlers();
 }
 
@@ -152,24 +157,46 @@ void Form2::fillExamples() {
     const ExampleSet set = DrawExampleSet(app_.random, app_.module1.CurrentFigure, true);
     const std::array<std::pair<Label*, Label*>, 3> rows{
         {{&Label1, &Label2}, {&Label3, &Label4}, {&Label5, &Label6}}};
+    QStringList examples;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         rows[row].first->setCaption(QString::number(set[row].first));
         rows[row].second->setCaption(QString::number(set[row].second));
+        examples << rows[row].first->caption() + QStringLiteral(" times ") +
+                        rows[row].second->caption();
     }
+    nameFirstExample();
+    announce(*this, QStringLiteral("New examples: ") + examples.join(QStringLiteral(", ")));
+}
+
+// The screen has no prompt to open on: its first figure, which it opens on, reads as the whole
+// first example, "7 times 8".
+void Form2::nameFirstExample() {
+    Label1.setAccessibleName(Label1.caption() + QStringLiteral(" times ") + Label2.caption());
+}
+
+// A product that appears is spoken with its example, "7 times 8 equals 56"; one written again
+// while the cycle is paused is not.
+void Form2::revealProduct(Label& product, const Label& first, const Label& second) {
+    const QString text = productText(first, second);
+    if (product.caption() != text) {
+        announce(*this, first.caption() + QStringLiteral(" times ") + second.caption() +
+                            QStringLiteral(" equals ") + text);
+    }
+    product.setCaption(text);
 }
 
 void Form2::Timer1_Timer() {
-    Label7.setCaption(productText(Label1, Label2));
+    revealProduct(Label7, Label1, Label2);
     Timer1.setEnabled(false);
 }
 
 void Form2::Timer2_Timer() {
-    Label8.setCaption(productText(Label3, Label4));
+    revealProduct(Label8, Label3, Label4);
     Timer2.setEnabled(false);
 }
 
 void Form2::Timer3_Timer() {
-    Label9.setCaption(productText(Label5, Label6));
+    revealProduct(Label9, Label5, Label6);
     Timer3.setEnabled(false);
 }
 
@@ -226,4 +253,5 @@ void Form2::togglePause() {
         timer->setEnabled(!timer->enabled());
     }
     Label12.setVisible(Label12.isHidden());
+    announce(*this, Label12.isHidden() ? QStringLiteral("Pause over") : Label12.caption());
 }

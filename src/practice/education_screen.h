@@ -60,6 +60,8 @@ class Form2 : public Form {
     void connectHandlers();
     void togglePause();
     void fillExamples();
+    void nameFirstExample();
+    void revealProduct(Label& product, const Label& first, const Label& second);
 
     App& app_;
     LabelButtons buttons_;

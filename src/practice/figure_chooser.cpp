@@ -57,8 +57,12 @@ frmNumber::frmNumber(App& app)
     }
     discs.push_back(&Image10);
     setKeyboardButtons(discs);
-    // The digits 2 to 9 choose their disc and A the whole table.
+    // The digits 2 to 9 choose their disc and A the whole table; a screen reader says so when
+    // the chooser opens.
     setKeyPreview(true);
+    setAccessibleDescription(
+        Label1.caption() + QStringLiteral(": press 2 to 9 for a figure, or A for all the table."));
+    setOpeningFocus(Label1);
     connectHandlers();
 }
 

@@ -1,6 +1,7 @@
 #include "practice/hint_window.h"
 
 #include "app/app.h"
+#include "forms/accessibility.h"
 #include "forms/resources.h"
 #include "shell/main_menu.h"
 
@@ -42,6 +43,8 @@ frmHint::frmHint(App& app)
     Label1.setBorder(true);
     Label1.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Command1.setFont(kitFont(QStringLiteral("Comic Sans MS"), 12));
+    HScroll1.setAccessibleName(QStringLiteral("Figure"));
+    readRows();
     connectHandlers();
 }
 
@@ -108,6 +111,30 @@ void frmHint::HScroll1_Change() {
         }
     }
     Command1.setFocusTo();
+    const QString column = readRows();
+    announce(*this, accessibleName() + QStringLiteral(". ") + column);
+}
+
+// A screen reader reads each row as a sentence, "2 times 3 equals 6", where its figure is, and
+// the whole column when the window opens and when the figure changes; the caption "2*" reads
+// as what it means. Returns the rows as read.
+QString frmHint::readRows() {
+    const QString figure = QString::number(HScroll1.value());
+    setAccessibleName(QStringLiteral("Help: the table of ") + figure);
+    QStringList rows;
+    for (int row = 1; row <= kRows; ++row) {
+        Label& figureLabel = l(3 * row - 2);
+        const QString sentence = figureLabel.caption() + QStringLiteral(" times ") +
+                                 l(3 * row - 1).caption() + QStringLiteral(" equals ") +
+                                 l(3 * row).caption();
+        figureLabel.setAccessibleName(sentence);
+        readWithAnother(l(3 * row - 1));
+        readWithAnother(l(3 * row));
+        rows << sentence + QLatin1Char('.');
+    }
+    const QString column = rows.join(QLatin1Char(' '));
+    setAccessibleDescription(column);
+    return column;
 }
 
 void frmHint::Command1_Click() {

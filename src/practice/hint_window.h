@@ -30,6 +30,7 @@ class frmHint : public Form {
     void addGridLabel(int number, int left, int top, const QString& caption);
     void addRowSigns(int top);
     void connectHandlers();
+    QString readRows();
 
     App& app_;
     std::array<std::unique_ptr<Label>, 30> labels_;

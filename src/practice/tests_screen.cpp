@@ -96,6 +96,9 @@ Form1::Form1(App& app)
     styleControls();
     nameAnswerBoxes();
     setTabOrder();
+    setAccessibleDescription(
+        QStringLiteral("Type the product of each example. Enter checks them, then brings new "
+                       "examples. Space goes on to the next box."));
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Command1, kCyan, [this] { CheckOrNext(); });
     setKeyboardButtons({&Label11, &Label10});
@@ -258,10 +261,12 @@ void Form1::next() {
     for (const Row& row : rows_) {
         row.answer.setLocked(false);
     }
+    // The first box takes the focus before its text goes: Orca would take the emptied text for
+    // the focus and never say the box's new example.
+    Text1.setFocusTo();
     Text1.setText(QString());
     Text2.setText(QStringLiteral("??"));
     Text3.setText(QStringLiteral("??"));
-    Text1.setFocusTo();
     Label11.setCaption(QStringLiteral("Check"));
     for (const Row& row : rows_) {
         row.tick.setVisible(false);

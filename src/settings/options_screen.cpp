@@ -86,6 +86,8 @@ Options::Options(App& app)
     enableFigure(false);
     setTabOrder();
     nameBoxesByTheirLabels();
+    setAccessibleDescription(
+        QStringLiteral("Up and Down change a number. OK keeps the settings, Cancel leaves them."));
     buttons_.add(Shape4, kLightGreen, [this] { Label2_Click(); });
     buttons_.add(Shape1, kLightGreen, [this] { Label5_Click(); });
     setKeyboardButtons({&Label2, &Label5});

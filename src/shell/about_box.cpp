@@ -26,6 +26,18 @@ frmAbout::frmAbout(App& app)
     placeAt(5115, 1920);
     setCaption(QStringLiteral("About Pelorin"));
     styleControls();
+    readAsLines();
+}
+
+// A screen reader reads the box line by line when it opens, the maker's name as one word rather
+// than the letters it is spaced into, and finds the program's name focused.
+void frmAbout::readAsLines() {
+    Label1.setAccessibleName(Label1.caption().remove(QLatin1Char(' ')));
+    setAccessibleDescription(QStringList{Label1.accessibleName(), Label2.caption(),
+                                         Label3.caption(),
+                                         Label4.caption() + QLatin1Char(' ') + Label5.caption()}
+                                 .join(QStringLiteral(". ")));
+    setOpeningFocus(Label2);
 }
 
 void frmAbout::styleControls() {

@@ -21,6 +21,7 @@ class frmAbout : public Form {
 
   private:
     void styleControls();
+    void readAsLines();
 
     App& app_;
 };

@@ -45,6 +45,8 @@ Form5::Form5(App& app)
       Image3(this, {5730, 6255, 2430, 1605}),
       app_(app) {
     setCaption(QStringLiteral("Pelorin "));
+    setAccessibleDescription(Label7.caption().trimmed() +
+                             QStringLiteral(": Tab goes from one to the next, Enter opens it."));
     setIcon(QIcon(assetPicture(QStringLiteral("icon.png"))));
     setPicture(assetPicture(QStringLiteral("paper_light.png")));
     setMouseIcon(handCursor());
@@ -56,6 +58,7 @@ Form5::Form5(App& app)
     buttons_.add(Shape4, kLightGreen, [this] { Label4_Click(); });
     buttons_.add(Shape5, kLightPink, [this] { Label11_Click(); });
     setKeyboardButtons({&Label1, &Label2, &Label4, &Image1, &Label10, &Label11, &Label5});
+    setOpeningFocus(Label7);
     connectHandlers();
 }
 

@@ -27,6 +27,7 @@ class RunningProgram {
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process_.processId(); }
     bool finish(int timeoutMs) { return process_.waitForFinished(timeoutMs); }
     bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     int status() const { return process_.exitCode(); }

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +128,61 @@ TEST_F(StartUpTest, WithoutAFolderOfItsOwnItSaysSoAndStarts) {
     EXPECT_EQ(program.said(), message);
     EXPECT_TRUE(program.isRunning()) << "status " << program.status();
     EXPECT_FALSE(QFileInfo::exists(QDir(link).filePath(QStringLiteral("pelorin.lock"))));
+}
+
+// What a start killed at the wrong moment, or a crash, leaves in the lock: the next start takes
+// the lock over and goes on, rather than ending without a window.
+struct LeftLockCase {
+    const char* name;
+    QByteArray text;
+};
+
+void PrintTo(const LeftLockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LeftLockCase kLeftLockCases[] = {
+    {"Empty", ""},
+    {"ALineEnd", "\n"},
+    {"Garbage", "garbage"},
+    {"AnotherHost", "1\npelorin\nelsewhere.example\nanother machine\nanother boot\n"},
+};
+
+class LeftLockStartUpTest : public StartUpTest,
+                            public ::testing::WithParamInterface<LeftLockCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Left, LeftLockStartUpTest, ::testing::ValuesIn(kLeftLockCases),
+                         CaseName());
+
+TEST_P(LeftLockStartUpTest, TheStartTakesTheLockOverAndGoesOn) {
+    const QString runtime = privateFolder("runtime");
+    QFile lock(QDir(runtime).filePath(QStringLiteral("pelorin.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    ASSERT_EQ(lock.write(GetParam().text), GetParam().text.size());
+    lock.close();
+    environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    RunningProgram first(environment(), path("cwd"));
+    ASSERT_TRUE(startListening(first, QDir(runtime).filePath(QStringLiteral("pelorin.socket"))))
+        << "it ended, status " << first.status() << ", " << first.errors();
+    EXPECT_EQ(first.said(), "");
+    expectAnsweredSecondStart();
+}
+
+// The running copy holds the lock but answers nothing (here it is stopped): a second start does
+// not end without a word, but says so, and stays to show its message box.
+TEST_F(StartUpTest, AStartWhoseKnockGoesUnansweredDoesNotEndWithoutAWord) {
+    const QString runtime = privateFolder("runtime");
+    environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    RunningProgram first(environment(), path("cwd"));
+    ASSERT_TRUE(startListening(first, QDir(runtime).filePath(QStringLiteral("pelorin.socket"))))
+        << first.errors();
+    ASSERT_EQ(::kill(static_cast<pid_t>(first.pid()), SIGSTOP), 0);
+    RunningProgram second(environment(), path("cwd"));
+    const std::string message = "pelorin: another Pelorin is running but did not answer.\n";
+    waitUntil([&] { return second.said() == message || !second.isRunning(); }, kPatienceMs);
+    EXPECT_EQ(second.said(), message);
+    EXPECT_FALSE(second.finish(1000)) << "it ended, status " << second.status();
+    ::kill(static_cast<pid_t>(first.pid()), SIGCONT);
 }
 
 }  // namespace

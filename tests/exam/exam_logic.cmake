@@ -3,3 +3,10 @@ target_sources(pelorin_logic_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/marking_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/results_file_test.cpp
 )
+if(WIN32)
+    target_sources(pelorin_logic_tests PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/results_file_windows_test.cpp)
+else()
+    target_sources(pelorin_logic_tests PRIVATE
+        ${CMAKE_CURRENT_LIST_DIR}/results_file_posix_test.cpp)
+endif()

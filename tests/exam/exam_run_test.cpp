@@ -1,6 +1,7 @@
 // The exam run driven as a pupil would: typing answers, Next, Stop Exam, the result view.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -348,6 +349,26 @@ TEST_F(ExamRunTest, TheResultViewShowsTheMarkAndSavesA40ByteRecord) {
     EXPECT_EQ(run.lblMark.caption(), QStringLiteral("8.3"));
     EXPECT_EQ(t.folder().read("tkLib.dll"),
               "Pupil" + blanks(15) + "8.3  " + "2  " + "11.12.2023  ");
+}
+
+// A screen reader's press runs once its call has returned. Two presses of Next on the last task,
+// both asked for before either ran: the first ends the exam and shows the result, the second
+// finds Next gone from the screen and does nothing, so no "Input number please!" comes up over
+// the result and the result is saved once.
+TEST_F(ExamRunTest, TwoAccessiblePressesOfNextOnTheLastTaskLeaveOneResultAndNoBox) {
+    startExamen& run = startScripted("Anna", 1);
+    answerRight(run, kTaskA);
+    QAccessibleInterface* next = QAccessible::queryAccessibleInterface(&run.Label11);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next->actionInterface(), nullptr);
+
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    drive::settle();
+
+    EXPECT_TRUE(run.Label12.isVisible());
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_EQ(t.folder().read("tkLib.dll"), "Anna" + blanks(16) + "10   " + "1  " + "11.12.2023  ");
 }
 
 TEST_F(ExamRunTest, EnterInTheResultViewDoesNothing) {

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/app.h"
 #include "exam/results_file.h"
 #include "exam/results_screen.h"
-#include "platform/qt_dialogs.h"
 #include "practice/tests_screen.h"
 #include "settings/options_screen.h"
 #include "shell/about_box.h"
@@ -148,8 +148,9 @@ QImage messageBoxLook() {
         seen = box->grab().toImage();
         box->accept();
     });
-    QtDialogs dialogs;
-    dialogs.msgBox(QStringLiteral("Enter number please"), MsgButtons::OkCancel, MsgIcon::None,
+    // The program's own message boxes, as the composition root makes them.
+    const AppServices services = makeSystemServices();
+    services.dialogs->msgBox(QStringLiteral("Enter number please"), MsgButtons::OkCancel, MsgIcon::None,
                    QStringLiteral("Error"));
     return seen;
 }

@@ -1,7 +1,7 @@
 // The settings file: any file is read, one value is written into it and the file is read afresh.
 // The value written must read back as written and every other value must read as before; a
 // write that is refused changes nothing; a file read and written back unchanged keeps its bytes,
-// and a UTF-16 file stays UTF-16.
+// and a UTF-16 file stays UTF-16 in its byte order.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,11 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RegDocument document = RegDocument::parse(file);
     const std::string original = document.serialize();
-    const bool utf16 = file.starts_with("\xFF\xFE");
+    const std::string_view bom = file.starts_with("\xFF\xFE")   ? "\xFF\xFE"
+                                 : file.starts_with("\xFE\xFF") ? "\xFE\xFF"
+                                                                : "";
+    const bool utf16 = !bom.empty();
     if (!utf16) {
         require(original == file, "a file read and written unchanged keeps its bytes");
     }
-    require(original.starts_with("\xFF\xFE") == utf16, "a file keeps its encoding", original);
+    require(utf16 ? original.starts_with(bom)
+                  : !original.starts_with("\xFF\xFE") && !original.starts_with("\xFE\xFF"),
+            "a file keeps its encoding and byte order", original);
     const Reading before = readAll(document);
 
     if (!document.setValue(key, name, value)) {

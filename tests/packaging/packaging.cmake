@@ -4,4 +4,5 @@ if(TARGET pelorin AND DEFINED PELORIN_BUILT_LAUNCHER)
     add_test(NAME Packaging.MenuLauncher
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/launcher_test.sh ${PELORIN_BUILT_LAUNCHER}
                      ${PELORIN_LAUNCHER_TO_BINDIR})
+    set_tests_properties(Packaging.MenuLauncher PROPERTIES LABELS package)
 endif()

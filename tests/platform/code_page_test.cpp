@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_differences.h"
 #include "support/case_name.h"
 
 namespace {
@@ -196,17 +197,6 @@ TEST_P(CodePageUndefinedBytesTest, OnlyUndefinedBytesReadAsQuestionMarks) {
     }
 }
 
-// Windows has U+05BA at 0xCA of 1255; glibc's table does not.
-#ifdef _WIN32
-constexpr char kUndefinedIn1255[] =
-    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F"
-    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
-#else
-constexpr char kUndefinedIn1255[] =
-    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA"
-    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
-#endif
-
 const UndefinedCase kUndefinedCases[] = {
     {874,
      "\x81\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x98\x99"
@@ -216,7 +206,7 @@ const UndefinedCase kUndefinedCases[] = {
     {1252, "\x81\x8D\x8F\x90\x9D"},
     {1253, "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"},
     {1254, "\x81\x8D\x8E\x8F\x90\x9D\x9E"},
-    {1255, kUndefinedIn1255},
+    {1255, undefinedBytesOf1255()},
     {1256, ""},
     {1257, "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F\xA1\xA5"},
     {1258, "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E"},
@@ -229,15 +219,10 @@ std::string codePageLabel(const testing::TestParamInfo<UndefinedCase>& test) {
 INSTANTIATE_TEST_SUITE_P(CodePages, CodePageUndefinedBytesTest, testing::ValuesIn(kUndefinedCases),
                          codePageLabel);
 
-// glibc joins a pointed Hebrew letter into its presentation form; Unicode's composition, used on
-// Windows, keeps letter and point apart. Either way the bytes come back the same.
+// Either way the system joins a pointed Hebrew letter, the bytes come back the same.
 TEST(CodePageTest, PointedHebrewLetterReadsBackAsTheSystemJoinsIt) {
     const CodePage codePage(1255);
-#ifdef _WIN32
-    const std::string text = "\u05E9\u05C1";
-#else
-    const std::string text = "\uFB2A";
-#endif
+    const std::string text = pointedShin();
     EXPECT_EQ(codePage.toUtf8("\xF9\xD1"), text);
     EXPECT_EQ(codePage.fromUtf8(text), "\xF9\xD1");
 }

@@ -2,8 +2,6 @@
 // a check that a big file is handled in memory of a small multiple of its size. POSIX only.
 #pragma once
 
-#ifndef _WIN32
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,5 +49,3 @@ inline std::string runWithin(std::size_t extraBytes, const std::function<std::st
         return work();
     });
 }
-
-#endif

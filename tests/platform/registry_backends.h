@@ -13,9 +13,11 @@
 
 enum class RegistryBackend { File, Windows };
 
-// The backends this system has.
+// The backends this system has (registry_backends_posix.cpp, registry_backends_windows.cpp).
 std::vector<RegistryBackend> registryBackends();
 std::string backendName(RegistryBackend backend);
+// Throws std::invalid_argument unless this system has the backend.
+void requireAvailable(RegistryBackend backend);
 
 // One test's store. keyPath() is a key of the test's own under HKEY_CURRENT_USER that does not
 // exist yet; it is gone again when the TestRegistry is.

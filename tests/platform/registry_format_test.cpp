@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "platform/big_files.h"
+#include "platform/data_file.h"
 #include "platform/memory_limit.h"
 #include "platform/registry_file.h"
 #include "settings/reg.h"

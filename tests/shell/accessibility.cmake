@@ -2,4 +2,7 @@
 if(NOT TARGET pelorin_screen_tests)
     return()
 endif()
-target_sources(pelorin_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp)
+target_sources(pelorin_screen_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/accessibility_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_purpose_test.cpp
+)

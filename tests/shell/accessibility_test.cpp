@@ -11,8 +11,10 @@
 
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
+#include "exam/exam_setup.h"
 #include "exam/results_file.h"
 #include "exam/results_screen.h"
+#include "practice/education_screen.h"
 #include "practice/figure_chooser.h"
 #include "practice/hint_window.h"
 #include "practice/tests_screen.h"
@@ -21,6 +23,8 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
+#include "support/screen_reader_log.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -219,18 +223,15 @@ class TestsScreenAccessibilityTest : public ::testing::Test {
         return screen;
     }
     TestApp t;
+    ScreenReaderLog log;
 };
 
-QString announcement(QWidget& window) {
-    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
-    for (int i = 0; i < root->childCount(); ++i) {
-        QAccessibleInterface* child = root->child(i);
-        if (child->role() == QAccessible::AlertMessage && !child->state().invisible) {
-            return child->text(QAccessible::Name);
-        }
+// What is announced is heard only from an active window; where windows are not activated the
+// rest of a test cannot be seen.
+#define SKIP_WITHOUT_ACTIVATION()            \
+    if (!platformActivatesWindows()) {       \
+        GTEST_SKIP() << kNoWindowActivation; \
     }
-    return {};
-}
 
 TEST_F(TestsScreenAccessibilityTest, TheAnswerBoxesAreNamedAndTheMarksReadAsRightOrWrong) {
     Form1& screen = open();
@@ -245,12 +246,16 @@ TEST_F(TestsScreenAccessibilityTest, TheAnswerBoxesAreNamedAndTheMarksReadAsRigh
     EXPECT_NE(find(screen, QAccessible::Graphic, QStringLiteral("right")), nullptr);
     EXPECT_NE(find(screen.Label8, QAccessible::StaticText, QStringLiteral("wrong, 21")), nullptr);
     EXPECT_NE(find(screen, QAccessible::Button, QStringLiteral("Next")), nullptr);
-    EXPECT_EQ(announcement(screen),
-              QStringLiteral("7 times 8: right. 7 times 3: wrong, 21. 7 times 2: right."));
+    SKIP_WITHOUT_ACTIVATION();
+    EXPECT_EQ(
+        log.announcements(),
+        QStringList{QStringLiteral("7 times 8: right. 7 times 3: wrong, 21. 7 times 2: right.")});
 }
 
 TEST_F(TestsScreenAccessibilityTest, NextRenamesTheBoxesAndAnnouncesTheNewExamples) {
     Form1& screen = open();
+    ASSERT_TRUE(screen.Text3.setFocusTo());  // where the last answer was typed
+    drive::settle();
     screen.Text1.setText(QStringLiteral("56"));
     screen.Text2.setText(QStringLiteral("21"));
     screen.Text3.setText(QStringLiteral("14"));
@@ -259,8 +264,27 @@ TEST_F(TestsScreenAccessibilityTest, NextRenamesTheBoxesAndAnnouncesTheNewExampl
     press(find(screen, QAccessible::Button, QStringLiteral("Next")));
     EXPECT_EQ(screen.Text1.accessibleName(), QStringLiteral("7 times 4"));
     EXPECT_EQ(screen.Text3.accessibleName(), QStringLiteral("7 times 5"));
-    EXPECT_EQ(announcement(screen),
-              QStringLiteral("New examples: 7 times 4, 7 times 9, 7 times 5"));
+    SKIP_WITHOUT_ACTIVATION();
+    // The first box is named as it takes the focus, then the new examples are told.
+    EXPECT_EQ(log.heard().mid(log.heard().size() - 2),
+              (QStringList{QStringLiteral("focus: 7 times 4"),
+                           QStringLiteral("announce: New examples: 7 times 4, 7 times 9, "
+                                          "7 times 5.")}));
+}
+
+TEST_F(TestsScreenAccessibilityTest, EachBoxIsNamedByItsExampleAsTheFocusEntersIt) {
+    SKIP_WITHOUT_ACTIVATION();
+    Form1& screen = open();
+    drive::type(screen, QStringLiteral("56"));
+    drive::key(screen, Qt::Key_Tab);
+    drive::type(screen, QStringLiteral("21 "));
+    drive::key(screen, Qt::Key_Tab, Qt::ShiftModifier);
+    // The menu's prompt was read as the menu opened.
+    EXPECT_EQ(log.focused(),
+              (QStringList{QStringLiteral("Please choose the task"), QStringLiteral("7 times 8"),
+                           QStringLiteral("7 times 3"), QStringLiteral("7 times 2"),
+                           QStringLiteral("7 times 3")}));
+    EXPECT_EQ(screen.Text2.text(), QString()) << "GotFocus emptied the box";
 }
 
 class ExamRunAccessibilityTest : public ::testing::Test {
@@ -286,6 +310,7 @@ class ExamRunAccessibilityTest : public ::testing::Test {
     }
 
     TestApp t;
+    ScreenReaderLog log;
 };
 
 TEST_F(ExamRunAccessibilityTest, TheBoxesAreNamedByTheirExamplesAndANewTaskIsAnnounced) {
@@ -293,22 +318,34 @@ TEST_F(ExamRunAccessibilityTest, TheBoxesAreNamedByTheirExamplesAndANewTaskIsAnn
     EXPECT_NE(find(run, QAccessible::EditableText, QStringLiteral("3 times 4")), nullptr);
     EXPECT_NE(find(run, QAccessible::EditableText, QStringLiteral("9 times 6")), nullptr);
     t.random.appendDigits({2, 5, 6, 6, 8, 9});
+    ASSERT_TRUE(run.Text3.setFocusTo());
+    drive::settle();
+    log.clear();
     answer(run, "12", "56", "54");
     EXPECT_EQ(run.Text2.accessibleName(), QStringLiteral("6 times 6"));
-    EXPECT_EQ(announcement(run), QStringLiteral("Task 2 of 2: 2 times 5, 6 times 6, 8 times 9"));
+    SKIP_WITHOUT_ACTIVATION();
+    // The first box takes the focus already named after its new example.
+    EXPECT_EQ(log.heard(),
+              (QStringList{QStringLiteral("focus: 2 times 5"),
+                           QStringLiteral("announce: Task 2 of 2: 2 times 5, 6 times 6, "
+                                          "8 times 9.")}));
 }
 
 TEST_F(ExamRunAccessibilityTest, TheMarkIsAnnouncedAndNoHiddenBoxKeepsTheFocus) {
     startExamen& run = start(1);
     ASSERT_TRUE(run.Text3.setFocusTo());
+    drive::settle();
+    log.clear();
     answer(run, "12", "56", "54");
     ASSERT_TRUE(run.lblMark.isVisible());
-    EXPECT_EQ(announcement(run), QStringLiteral("Congratulations! Anna passed Exam! Mark ") +
-                                     run.lblMark.caption() + QStringLiteral(" (from 10)"));
     for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
         EXPECT_FALSE(box->hasFocus()) << box->accessibleName().toStdString();
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(box)->state().focused);
     }
+    SKIP_WITHOUT_ACTIVATION();
+    EXPECT_EQ(log.announcements(),
+              QStringList{QStringLiteral("Congratulations! Anna passed Exam! Mark ") +
+                          run.lblMark.caption() + QStringLiteral(" (from 10)")});
 }
 
 // A label button that is not on show cannot be pressed, by a stale reference either.
@@ -339,8 +376,12 @@ TEST(OptionsAccessibilityTest, BoxesAndArrowsReadAsTheLabelBesideThem) {
     }
 }
 
-// Depth first, as a screen reader reads: the texts of the results screen in order.
+// Depth first, as a screen reader reads: the texts of the results screen in order, without
+// what it passes over.
 void collectTexts(QAccessibleInterface* node, QStringList& texts) {
+    if (node->state().invisible) {
+        return;
+    }
     if (node->role() == QAccessible::StaticText) {
         texts << node->text(QAccessible::Name);
     }
@@ -368,12 +409,9 @@ TEST(ResultsAccessibilityTest, TheTableReadsRowByRow) {
                             QStringLiteral("Mark"),
                             QStringLiteral("Level"),
                             QStringLiteral("Date"),
-                            QStringLiteral("Anna"),
-                            QStringLiteral("8"),
-                            QStringLiteral("5"),
-                            QStringLiteral("1.2.2024"),
-                            QStringLiteral("Boris"),
-                            QStringLiteral("6")};
+                            QStringLiteral("Name Anna, Mark 8, Level 5, Date 1.2.2024"),
+                            QStringLiteral("Name Boris, Mark 6, Level 5, Date 1.2.2024"),
+                            QStringLiteral("--")};
     EXPECT_EQ(texts.mid(0, start.size()), start);
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(&results.Mark(2))->text(QAccessible::Description),
@@ -411,6 +449,145 @@ TEST(HiddenButtonAccessibilityTest, APressOnAButtonThatIsNotVisibleDoesNothing) 
     press(QAccessible::queryAccessibleInterface(&run.Label15));
     EXPECT_TRUE(t->forms.get<Form5>().isVisible());
     EXPECT_FALSE(t->forms.isLoaded<startExamen>());
+}
+
+class EducationAccessibilityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SKIP_WITHOUT_ACTIVATION();
+        storeDontAsk(t.registryFile());
+        t->module1.CurrentFigure = 7;
+        t.random.appendDigits({2, 3, 4, 8, 3, 2, 4, 9, 5});
+        t->forms.get<Form5>().show();
+        t->dispatch([this] {
+            t->forms.get<Form2>().show();
+            t->forms.get<Form5>().hide();
+        });
+        drive::settle();
+        log.clear();
+    }
+
+    Form2& screen() { return t->forms.get<Form2>(); }
+
+    TestApp t;
+    ScreenReaderLog log;
+};
+
+// The default pace is 3 seconds: a product every 3 seconds, new examples at 12.
+TEST_F(EducationAccessibilityTest, EachProductIsSpokenWithItsExampleAndThenTheNewExamples) {
+    for (int step = 0; step < 4; ++step) {
+        t.clock.advance(3000);
+        drive::settle();
+    }
+    EXPECT_EQ(
+        log.announcements(),
+        (QStringList{QStringLiteral("7 times 8 equals 56."), QStringLiteral("7 times 3 equals 21."),
+                     QStringLiteral("7 times 2 equals 14."),
+                     QStringLiteral("New examples: 7 times 4, 7 times 9, 7 times 5.")}));
+}
+
+TEST_F(EducationAccessibilityTest, PauseSaysItsStateAndARewrittenProductIsNotSpokenAgain) {
+    t.clock.advance(4000);  // the first product is out
+    drive::settle();
+    drive::key(screen(), Qt::Key_P);
+    t.clock.advance(3000);  // written again while paused
+    drive::key(screen(), Qt::Key_P);
+    drive::settle();
+    EXPECT_EQ(log.announcements(),
+              (QStringList{QStringLiteral("7 times 8 equals 56."), QStringLiteral("PAUSE."),
+                           QStringLiteral("Pause over.")}));
+}
+
+TEST(HelpAccessibilityTest, RowsReadAsSentencesAndANewFigureIsAnnounced) {
+    TestApp t;
+    frmHint& help = t->forms.get<frmHint>();
+    help.show();
+    drive::settle();
+    EXPECT_NE(find(help, QAccessible::StaticText, QStringLiteral("2 times 3 equals 6")), nullptr);
+    EXPECT_EQ(find(help, QAccessible::StaticText, QStringLiteral("6")), nullptr)
+        << "the product is read with its row, not on its own";
+    EXPECT_NE(find(help, QAccessible::ScrollBar, QStringLiteral("Figure")), nullptr);
+    ScreenReaderLog log;
+    help.HScroll1.setValue(3);
+    drive::settle();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&help)->text(QAccessible::Name),
+              QStringLiteral("Help: the table of 3"));
+    EXPECT_EQ(help.caption(), QStringLiteral("3*"));
+    EXPECT_NE(find(help, QAccessible::StaticText, QStringLiteral("3 times 10 equals 30")), nullptr);
+    SKIP_WITHOUT_ACTIVATION();
+    ASSERT_EQ(log.announcements().size(), 1);
+    EXPECT_TRUE(log.announcements().front().startsWith(
+        QStringLiteral("Help: the table of 3. 3 times 1 equals 3. 3 times 2 equals 6.")));
+    EXPECT_TRUE(log.announcements().front().endsWith(QStringLiteral("3 times 10 equals 30.")));
+}
+
+TEST(ExamSetupAccessibilityTest, TheLevelItRevealsAndGoodLuckAreSpoken) {
+    SKIP_WITHOUT_ACTIVATION();
+    TestApp t;
+    storeSettings(t.registryFile(), {{"Animat_OFF", "1"}});
+    t.random.appendDigits({2, 3, 4, 5, 6, 7});
+    t->forms.get<Form5>().show();
+    t->dispatch([&t] {
+        t->forms.get<Form4>().show();
+        t->forms.get<Form5>().hide();
+    });
+    drive::settle();
+    Form4& setup = t->forms.get<Form4>();
+    ASSERT_TRUE(setup.Text1.setFocusTo());
+    drive::settle();
+    ScreenReaderLog log;
+    drive::key(setup, Qt::Key_Return);
+    EXPECT_EQ(log.heard(), (QStringList{QStringLiteral("focus: Level of complexity"),
+                                        QStringLiteral("announce: ") + setup.Label3.caption() +
+                                            QLatin1Char(' ') + setup.Label4.caption().trimmed()}));
+    log.clear();
+    drive::key(setup, Qt::Key_Return);
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("Good Luck!")});
+}
+
+TEST(ResultsAccessibilityTest, ARowIsReadWithItsHeadersAndTabGoesFromRowToRow) {
+    SKIP_WITHOUT_ACTIVATION();
+    TestApp t;
+    std::string bytes;
+    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
+        const ExamResultRecord record =
+            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    t.folder().write(std::string(kResultsFileName), bytes);
+    frmResults& results = t->forms.get<frmResults>();
+    results.show();
+    drive::settle();
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label4) << "it opens on its title";
+    drive::key(results, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &results.UName(1));
+    drive::key(results, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &results.UName(2));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&results.UName(2))->text(QAccessible::Name),
+              QStringLiteral("Name Boris, Mark 6, Level 5, Date 1.2.2024"));
+    drive::key(results, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label2) << "rows without a record are passed";
+    drive::key(results, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &results.UName(1));
+}
+
+TEST(ResultsAccessibilityTest, WithoutResultsTabGoesFromTheTitleToMenu) {
+    SKIP_WITHOUT_ACTIVATION();
+    TestApp t;
+    frmResults& results = t->forms.get<frmResults>();
+    results.show();
+    drive::settle();
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label4);
+    drive::key(results, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &results.Label2);
+}
+
+TEST(AboutAccessibilityTest, TheMakersNameReadsAsAWordWhileItShowsSpacedOut) {
+    TestApp t;
+    frmAbout& about = t->forms.get<frmAbout>();
+    EXPECT_EQ(about.Label1.caption(), QStringLiteral("T u m b l e r o o t"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&about.Label1)->text(QAccessible::Name),
+              QStringLiteral("Tumbleroot"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "shell/main_menu.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/platform_limits.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -96,7 +97,13 @@ class KeyboardWalkTest : public ::testing::Test {
 
 TEST_F(KeyboardWalkTest, TheMainMenuTabsThroughItsButtonsAndBack) {
     Form5& m = menu();
-    EXPECT_EQ(m.focusWidget(), nullptr) << "no button takes the focus before a key";
+    if (platformActivatesWindows()) {
+        EXPECT_EQ(m.focusWidget(), &m.Label7) << "the prompt is read first, no button focused";
+    }
+    drive::key(m, Qt::Key_Return);
+    drive::key(m, Qt::Key_Space);
+    EXPECT_TRUE(m.isVisible()) << "the prompt presses nothing";
+    EXPECT_FALSE(t->forms.isLoaded<Form1>());
     const Widgets order = menuOrder(m);
     EXPECT_EQ(tabRound(m, order.size()), order);
     Widgets back(order.rbegin() + 1, order.rend());
@@ -222,9 +229,9 @@ const ChooserCase kChoices[] = {
     {"LetterA", [](frmNumber& c) { drive::key(c, Qt::Key_A); }, 0},
     {"EnterOnDisc4",
      [](frmNumber& c) {
-         drive::key(c, Qt::Key_Tab);
-         drive::key(c, Qt::Key_Tab);
-         drive::key(c, Qt::Key_Tab);
+         for (int i = 0; i < 9 && QApplication::focusWidget() != &c.Image1(4); ++i) {
+             drive::key(c, Qt::Key_Tab);
+         }
          drive::key(c, Qt::Key_Return);
      },
      4},
@@ -250,7 +257,10 @@ TEST_F(KeyboardWalkTest, TheChooserTabsRoundItsDiscsAndEscapesToTheMenu) {
         discs.push_back(&chooser.Image1(figure));
     }
     discs.push_back(&chooser.Image10);
-    EXPECT_EQ(tabRound(chooser, discs.size()), discs);
+    if (platformActivatesWindows()) {
+        EXPECT_EQ(QApplication::focusWidget(), &chooser.Label1) << "it opens on its prompt";
+    }
+    EXPECT_EQ(tabRound(chooser, discs.size()), rotatedAfterFocus(discs));
 
     const QPointer<Form> alive(&chooser);
     drive::key(chooser, Qt::Key_Escape);

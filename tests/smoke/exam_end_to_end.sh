@@ -7,7 +7,6 @@ set -euo pipefail
 program=$(realpath "$1")
 level=${2:-2}
 check="exam end to end"
-display=:88
 shot=/tmp/pelorin-exam-failure.png
 result_shot=/tmp/pelorin-exam-result-view.png
 results_shot=/tmp/pelorin-exam-results-screen.png
@@ -147,4 +146,3 @@ echo "exam end to end: results screen, screenshot $results_shot"
 click_control 2535 8105 1380 345 # Label2 "Menu"
 wait_for_screen 'Pelorin ' 584x456 "main menu after Menu on the results screen"
 close_main_menu "$menu"
-echo "exam end to end: 1 passed, 0 failed"

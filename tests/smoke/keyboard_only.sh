@@ -7,7 +7,6 @@ set -euo pipefail
 
 program=$(realpath "$1")
 check="keyboard only"
-display=${PELORIN_SMOKE_DISPLAY:-:92}
 shot=/tmp/pelorin-keyboard-only-failure.png
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
@@ -84,4 +83,3 @@ echo "$check: main menu back"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
-echo "$check: 1 passed, 0 failed"

@@ -5,7 +5,6 @@ set -euo pipefail
 
 program=$(realpath "$1")
 check="real window"
-display=:87
 shot=/tmp/pelorin-smoke-failure.png
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
@@ -69,4 +68,3 @@ kill -0 "$app_pid" 2>/dev/null || fail "Cancel ended the program"
 
 close_main_menu "$menu"
 echo "real window: the close question asks, Cancel keeps, OK ends"
-echo "real window: 3 passed, 0 failed"

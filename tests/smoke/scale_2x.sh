@@ -2,14 +2,13 @@
 # The real program on a screen scaled to 200 % (QT_SCALE_FACTOR=2): the main menu is twice its
 # size, its Exam oval is the picture drawn at twice the size, pixel for pixel, and the oval's
 # edge is shaded smoothly rather than stepped in two-pixel stairs.
-# Usage: scale_2x.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :91)
+# Usage: scale_2x.sh path/to/pelorin
 set -euo pipefail
 
 program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 oval="$here/../../assets/exam_violet@2x.png"
 check="scale 2x"
-display=${PELORIN_SMOKE_DISPLAY:-:91}
 shot=/tmp/pelorin-scale-2x-failure.png
 scale=2
 source "$here/x_session.sh"
@@ -61,4 +60,3 @@ read -r rows shaded alike <"$work/edge.txt"
 [ $((alike * 4)) -lt $((rows / 2)) ] ||
     fail "the oval's edge steps in pairs of rows ($alike of $((rows / 2)) pairs)"
 echo "scale 2x: the oval's edge has in-between shades in $shaded of $rows rows, $alike two-pixel steps"
-echo "scale 2x: 3 passed, 0 failed"

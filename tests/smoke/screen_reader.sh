@@ -2,7 +2,7 @@
 # The real program read through the AT-SPI accessibility bus of a session bus of its own: a
 # script reads the main menu, presses Exit and gets its reply at once, answers the question,
 # presses Tests and reads the Tests screen.
-# Usage: screen_reader.sh path/to/pelorin   (PELORIN_SMOKE_DISPLAY picks the X display, default :90)
+# Usage: screen_reader.sh path/to/pelorin
 set -euo pipefail
 
 if [ -z "${PELORIN_OWN_SESSION_BUS:-}" ]; then
@@ -11,7 +11,6 @@ fi
 
 program=$(realpath "$1")
 check="screen reader"
-display=${PELORIN_SMOKE_DISPLAY:-:90}
 shot=/tmp/pelorin-screen-reader-failure.png
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/x_session.sh"
@@ -28,4 +27,3 @@ x /usr/bin/python3 "$here/screen_reader.py" || fail "see above"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
-echo "$check: 1 passed, 0 failed"

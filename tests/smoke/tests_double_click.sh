@@ -5,7 +5,6 @@ set -euo pipefail
 
 program=$(realpath "$1")
 check="double-click on Check"
-display=:89
 shot=/tmp/pelorin-double-click-failure.png
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/screens.sh"
@@ -42,4 +41,3 @@ echo "$check: still wide, with its marks"
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
-echo "$check: 1 passed, 0 failed"

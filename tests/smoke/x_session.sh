@@ -1,7 +1,7 @@
 # Sourced by the real-window checks: an Xvfb display with a window manager, and a home,
 # settings, runtime and working folder of the program's own, all gone when the check ends.
-# The sourcing script sets: check (its name in messages), display (":87"), shot (where a
-# screenshot of a failure goes).
+# The sourcing script sets: check (its name in messages) and shot (where a screenshot of a
+# failure goes). The display is a free one that Xvfb picks, so checks can run side by side.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -27,20 +27,22 @@ fail() {
 x() { DISPLAY=$display "$@"; }
 
 start_x_session() {
-    if [ -e "/tmp/.X${display#:}-lock" ]; then
-        echo "$check: FAILED: display $display is already in use" >&2
-        exit 1
-    fi
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # Xvfb writes the number of the display it took once it accepts clients.
+    mkfifo "$work/display-number"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display-number" \
+        >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
-        x xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    x xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+    local number=""
+    read -r -t 20 number <"$work/display-number" || true
+    display=:$number
+    [ -n "$number" ] && x xdpyinfo >/dev/null 2>&1 ||
+        { echo "$check: FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
     x openbox >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    sleep 1
+    for _ in $(seq 50); do
+        x wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.1
+    done
 
     mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
     chmod 700 "$work/runtime"
@@ -54,8 +56,8 @@ set_run_env() {
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
     # The Windows program: Wine runs it in the prefix it was installed in (PELORIN_WINEPREFIX).
     if [ -n "${PELORIN_WINEPREFIX:-}" ]; then
-        run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINEPREFIX" WINEARCH=win64
-            WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+        source "$(dirname "${BASH_SOURCE[0]}")/../windows/wine_env.sh"
+        run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINEPREFIX" "${wine_settings[@]}"
             QT_QPA_PLATFORM=windows LC_ALL=C.UTF-8 wine)
     fi
 }

@@ -133,12 +133,18 @@ void doubleClick(QWidget& control) {
     doubleClickAtPixel(control, control.rect().center(), Qt::LeftButton);
 }
 
+// The event loop runs between two keys, as it does between a person's: what a key left for
+// later (a GotFocus, a press a screen reader asked for) is done before the next one.
 void type(QWidget& target, const QString& text) {
-    QTest::keyClicks(&keyTarget(target), text);
+    for (const QChar character : text) {
+        QTest::keyClicks(&keyTarget(target), QString(character));
+        settle();
+    }
 }
 
 void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(&keyTarget(target), key, modifiers);
+    settle();
 }
 
 void closeBox(QWidget& window) {
@@ -157,8 +163,12 @@ void resetMouse() {
     QTest::mouseMove(&scratch, QPoint(2, 2));
 }
 
+// What one round queues may queue more: a window activated in one round gives its focus, whose
+// GotFocus runs in the next, as does what the window announced while it opened.
 void settle() {
-    QApplication::processEvents();
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace drive

@@ -29,7 +29,8 @@ void click(QWidget& control);
 void doubleClick(QWidget& target, float x, float y, Qt::MouseButton button = Qt::LeftButton);
 // The same at the middle of the control.
 void doubleClick(QWidget& control);
-// Keys go to the focused control of the target's window, or to the window itself.
+// Keys go to the focused control of the target's window, or to the window itself; the event
+// loop runs after each.
 void type(QWidget& target, const QString& text);
 void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The window's close box.

@@ -5,6 +5,7 @@
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
 #include "forms/resources.h"
+#include "support/platform_limits.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     initResources();
     installFontSubstitutes();
     installAccessibleControls();
+    // Asked once before any test's window is up: its probe windows take the activation.
+    platformActivatesWindows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

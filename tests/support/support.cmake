@@ -4,5 +4,6 @@ if(NOT TARGET pelorin_screen_tests)
 endif()
 target_sources(pelorin_screen_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_reader_log.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_app.cpp
 )

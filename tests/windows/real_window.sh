@@ -13,7 +13,6 @@ linux_program=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 smoke="$here/../smoke"
 check="windows"
-display=:91
 shot=/tmp/pelorin-windows-failure.png
 menu_shot=/tmp/pelorin-windows-main-menu.png
 source "$smoke/x_session.sh"
@@ -22,8 +21,8 @@ start_x_session
 linux_env=("${run_env[@]}")
 
 # Wine links the prefix's desktop and documents to the home folder: the check's own.
-export HOME="$work/home" WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+source "$here/wine_env.sh"
+export HOME="$work/home" WINEPREFIX="$work/wine"
 wineboot --init >/dev/null 2>&1 || true
 # Wine's server keeps the prefix busy after the programs end: stop it before the folder goes.
 trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
@@ -156,4 +155,3 @@ cmp -s "$work/results-before" "$data_dir/tkLib.dll" || fail "the uninstall lost 
 [ "$(reg_query 'HKCU\software\Pelorin')" = "$settings" ] || fail "the uninstall lost the settings"
 echo "windows: the silent uninstall removes the program and its shortcuts, keeps the results" \
     "and the settings"
-echo "windows: 9 passed, 0 failed"

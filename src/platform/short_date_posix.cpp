@@ -1,47 +1,20 @@
-#include "platform/short_date.h"
-
-#include <ctime>
-
-#ifdef _WIN32
-#include "platform/windows_api.h"
-#else
+// The short date off Windows: the C library's date format of an LC_TIME locale.
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "platform/iconv_converter.h"
-#endif
+#include "platform/short_date.h"
 
 CalendarDay today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
     localtime_r(&now, &local);
-#endif
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
-
-#ifdef _WIN32
-
-std::string shortDateText(const CalendarDay& day, const std::string&) {
-    SYSTEMTIME date{};
-    date.wYear = static_cast<WORD>(day.year);
-    date.wMonth = static_cast<WORD>(day.month);
-    date.wDay = static_cast<WORD>(day.day);
-    wchar_t wide[80];
-    const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr,
-                                       wide, 80, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    return utf8FromWide(std::wstring_view(wide, static_cast<std::size_t>(length - 1)));
-}
-
-#else
 
 namespace {
 
@@ -107,5 +80,3 @@ std::string shortDateText(const CalendarDay& day, const std::string& posixLocale
     const std::size_t length = strftime_l(text, sizeof text, format.c_str(), &tm, locale.get());
     return toUtf8(std::string(text, length), nl_langinfo_l(CODESET, locale.get()));
 }
-
-#endif

@@ -1,21 +1,7 @@
-// Saving a data file: whole or not at all, keeping what a plain write keeps, and cleaning up
-// after saves that were killed.
-#include "platform/atomic_file.h"
+// Saving a data file on POSIX systems: modes and owners, locks on live temporary files, links
+// in shared folders, pipes, and a disk that fills up.
+#include "platform/data_file_posix.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <functional>
-#include <string>
-#include <system_error>
-#include <vector>
-
-#include "support/temp_dir.h"
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -23,151 +9,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/data_file.h"
+#include "platform/data_file_testing.h"
 #include "support/acting_user.h"
 #include "support/child_process.h"
-#endif
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> folderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// How a save went, readably.
-std::string describe(const std::optional<ReplaceFailure>& failure) {
-    if (!failure) {
-        return "saved";
-    }
-    return "step " + std::to_string(static_cast<int>(failure->step)) + ": " +
-           failure->error.message() + " (" + failure->file.filename().string() + ")";
-}
-
-std::string leftoverName(const fs::path& target, const std::string& suffix) {
-    return tempFileNamePrefix(target).string() + suffix;
-}
-
-TEST(AtomicFileTest, AFailedWriteOfTheTemporaryFileLeavesTheFileAsItWas) {
-    TempDir dir;
-    dir.write("data", "old content");
-    ReplaceOptions options;
-    options.writer = [](int fd, std::string_view bytes) {
-        writeAllBytes(fd, bytes.substr(0, 3));
-        return ENOSPC;
-    };
-
-    const auto failure = replaceFileAtomically(dir / "data", "new content", options);
-
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->step, ReplaceStep::WriteTemp);
-    EXPECT_EQ(failure->error, std::errc::no_space_on_device);
-    EXPECT_EQ(dir.read("data"), "old content");
-    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
-}
-
-TEST(AtomicFileTest, AFolderInTheFilesPlaceIsRefused) {
-    TempDir dir;
-    fs::create_directory(dir / "data");
-
-    const auto failure = replaceFileAtomically(dir / "data", "new content");
-
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->step, ReplaceStep::OpenTarget);
-    EXPECT_EQ(failure->file, dir / "data");
-    EXPECT_TRUE(fs::is_directory(dir / "data"));
-    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
-}
-
-// Files a killed save left behind go at the next save of the same file; nothing else does.
-TEST(AtomicFileTest, RemovesItsOwnLeftoversOnly) {
-    TempDir dir;
-    const fs::path file = dir / "data";
-    dir.write("data", "old content");
-    const std::vector<std::string> leftovers = {
-        leftoverName(file, "a1B2c3"), leftoverName(file, "ZZZZZZ"), leftoverName(file, "000000")};
-    const std::vector<std::string> others = {leftoverName(file, "a1B2c"),
-                                             leftoverName(file, "a1B2c3d"),
-                                             leftoverName(file, "a1.2c3"),
-                                             leftoverName(dir / "other", "a1B2c3"),
-                                             "data.tmp",
-                                             ".data.a1B2c3"};
-    for (const std::string& name : leftovers) {
-        dir.write(name, "half a save");
-    }
-    for (const std::string& name : others) {
-        dir.write(name, "keep");
-    }
-
-    ASSERT_EQ(describe(replaceFileAtomically(file, "new content")), "saved");
-
-    EXPECT_EQ(dir.read("data"), "new content");
-    std::vector<std::string> expected = others;
-    expected.push_back("data");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(folderEntries(dir.path()), expected);
-    for (const std::string& name : others) {
-        EXPECT_EQ(dir.read(name), "keep") << name;
-    }
-}
-
-// ---- The order of a save's steps, and who may read the new content ----------------------
-
-struct StepCase {
-    std::string label;
-    void (*make)(TempDir& dir);  // dir/data before the save, if any
-    std::vector<SaveStep> steps;
-};
-
-void PrintTo(const StepCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class AtomicFileStepTest : public ::testing::TestWithParam<StepCase> {};
-
-// The content is on the disk before it takes the file's place, and the rename is on the disk
-// before the save counts as done; otherwise a power cut could leave an empty or an old file.
-TEST_P(AtomicFileStepTest, ReachTheDiskInOrder) {
-    TempDir dir;
-    GetParam().make(dir);
-    std::vector<SaveStep> steps;
-    ReplaceOptions options;
-    options.onStep = [&](SaveStep step) { steps.push_back(step); };
-
-    ASSERT_EQ(describe(replaceFileAtomically(dir / "data", "new content", options)), "saved");
-
-    EXPECT_EQ(steps, GetParam().steps);
-    EXPECT_EQ(dir.read("data"), "new content");
-}
-
-const std::vector<SaveStep> kReplaced = {SaveStep::Write, SaveStep::Sync, SaveStep::Rename,
-                                         SaveStep::SyncFolder};
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, AtomicFileStepTest,
-    ::testing::Values(StepCase{"ExistingFile", [](TempDir& dir) { dir.write("data", "old"); },
-                               kReplaced},
-                      StepCase{"NewFile", [](TempDir&) {}, kReplaced},
-                      StepCase{"HardLinkedFileInPlace",
-                               [](TempDir& dir) {
-                                   dir.write("data", "old");
-                                   fs::create_hard_link(dir / "data", dir / "other name");
-                               },
-                               {SaveStep::Write, SaveStep::Sync}}),
-    [](const ::testing::TestParamInfo<StepCase>& test) { return test.param.label; });
-
-#ifndef _WIN32
+using namespace data_file_testing;
 
 // Until it is complete, the new content of an existing file may be read by its owner only; the
 // file's own mode comes just before the new file takes its place.
-TEST(AtomicFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
+TEST(DataFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
     TempDir dir;
     const fs::path file = dir.write("data", "old content");
     fs::permissions(file, fs::perms(0644));
@@ -189,7 +53,7 @@ TEST(AtomicFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
         return true;
     };
 
-    const auto failure = replaceFileAtomically(file, "new content", options);
+    const auto failure = save(file, "new content", options);
 
     ::umask(oldMask);
     ASSERT_EQ(describe(failure), "saved");
@@ -198,7 +62,7 @@ TEST(AtomicFileTest, TheTemporaryFileIsPrivateWhileItIsWritten) {
     EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
 }
 
-TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
+TEST(DataFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
     TempDir dir;
     const fs::path file = dir / "data";
     dir.write("data", "old content");
@@ -207,17 +71,17 @@ TEST(AtomicFileTest, ASaveStillRunningKeepsItsTemporaryFile) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
 
-    EXPECT_EQ(describe(replaceFileAtomically(file, "new content")), "saved");
+    EXPECT_EQ(describe(save(file, "new content")), "saved");
 
     EXPECT_EQ(dir.read(live.filename()), "being written");
     ::close(fd);
 }
 
-TEST(AtomicFileTest, ANewFileGetsTheModeAPlainCreateGives) {
+TEST(DataFileTest, ANewFileGetsTheModeAPlainCreateGives) {
     TempDir dir;
     const mode_t old = ::umask(027);
 
-    const auto failure = replaceFileAtomically(dir / "data", "content");
+    const auto failure = save(dir / "data", "content");
 
     ::umask(old);
     ASSERT_EQ(describe(failure), "saved");
@@ -234,15 +98,15 @@ void PrintTo(const RefusedCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class AtomicFileRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+class DataFileRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
 // Refused at once with the system's reason, and nothing is made or changed.
-TEST_P(AtomicFileRefusedTest, BeforeAnythingIsWritten) {
+TEST_P(DataFileRefusedTest, BeforeAnythingIsWritten) {
     TempDir dir;
     GetParam().make(dir);
     const std::vector<std::string> before = folderEntries(dir.path());
 
-    const auto failure = replaceFileAtomically(dir / "data", "new content");
+    const auto failure = save(dir / "data", "new content");
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->step, ReplaceStep::OpenTarget);
@@ -251,7 +115,7 @@ TEST_P(AtomicFileRefusedTest, BeforeAnythingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Targets, AtomicFileRefusedTest,
+    Targets, DataFileRefusedTest,
     ::testing::Values(RefusedCase{"LinkLoop",
                                   [](TempDir& dir) {
                                       fs::create_symlink("loop", dir / "data");
@@ -333,25 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OwnerCase>& test) { return test.param.label; });
 
 // Written in place (hard links): the new content from the first byte, cut to its length.
-TEST(AtomicFileTest, InPlaceWriteLeavesExactlyTheNewContent) {
+TEST(DataFileTest, InPlaceWriteLeavesExactlyTheNewContent) {
     TempDir dir;
     dir.write("data", std::string(100, 'o'));
     fs::create_hard_link(dir / "data", dir / "other name");
 
-    ASSERT_EQ(describe(replaceFileAtomically(dir / "data", "short")), "saved");
+    ASSERT_EQ(describe(save(dir / "data", "short")), "saved");
 
     EXPECT_EQ(dir.read("other name"), "short");
     EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data", "other name"));
 }
 
-TEST(AtomicFileTest, AFailedInPlaceWriteNamesTheFile) {
+TEST(DataFileTest, AFailedInPlaceWriteNamesTheFile) {
     TempDir dir;
     dir.write("data", "old content");
     fs::create_hard_link(dir / "data", dir / "other name");
     ReplaceOptions options;
     options.writer = [](int, std::string_view) { return EIO; };
 
-    const auto failure = replaceFileAtomically(dir / "data", "new content", options);
+    const auto failure = save(dir / "data", "new content", options);
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->step, ReplaceStep::WriteInPlace);
@@ -361,7 +225,7 @@ TEST(AtomicFileTest, AFailedInPlaceWriteNamesTheFile) {
 
 // A file may grow no further than its limit, as on a full disk: growing the file in place fails
 // before a byte of it changes.
-TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
+TEST(DataFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
     TempDir dir;
     dir.write("data", "old content");
     fs::create_hard_link(dir / "data", dir / "other name");
@@ -370,7 +234,7 @@ TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        return describe(replaceFileAtomically(dir / "data", std::string(200, 'n')));
+        return describe(save(dir / "data", std::string(200, 'n')));
     });
 
     EXPECT_THAT(result,
@@ -379,7 +243,7 @@ TEST(AtomicFileTest, InPlaceWriteThatCannotGrowTheFileChangesNothing) {
 }
 
 // Renaming would hand the file to whoever saves it; writing in place keeps its owner.
-TEST(AtomicFileTest, AnotherUsersFileIsWrittenInPlace) {
+TEST(DataFileTest, AnotherUsersFileIsWrittenInPlace) {
     const auto user = ActingUser::find();
     if (::geteuid() != 0 || !user) {
         GTEST_SKIP() << "only root can make a file that belongs to another user; "
@@ -398,15 +262,12 @@ TEST(AtomicFileTest, AnotherUsersFileIsWrittenInPlace) {
     };
     const auto before = inode(file);
 
-    const std::string result =
-        user->run([&] { return describe(replaceFileAtomically(file, "new content")); });
+    const std::string result = user->run([&] { return describe(save(file, "new content")); });
 
     EXPECT_EQ(result, "saved");
     EXPECT_EQ(dir.read("shared/data"), "new content");
     EXPECT_EQ(inode(file), before);
     EXPECT_THAT(folderEntries(dir / "shared"), ::testing::ElementsAre("data"));
 }
-
-#endif
 
 }  // namespace

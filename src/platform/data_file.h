@@ -11,10 +11,6 @@
 #include <string_view>
 #include <system_error>
 
-#ifndef _WIN32
-#include <sys/types.h>
-#endif
-
 // Writes all of bytes to the open file fd; returns 0 or the errno of the failure.
 using FileWriter = std::function<int(int fd, std::string_view bytes)>;
 
@@ -68,6 +64,20 @@ template <>
 struct is_error_code_enum<DataFileError> : true_type {};
 }  // namespace std
 
+// What the system keeps of a file that changes whenever its content does: which file it is, its
+// size and its times (nanoseconds since 1970). Two equal stamps are the same content only where
+// the times cannot be equal by chance: when the file last changed well before the first stamp
+// was taken, since a file system keeps its times in steps (two seconds on FAT).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;  // the last change of content or attributes, which no call can set
+
+    bool operator==(const FileStamp&) const = default;
+};
+
 // A data file opened once, then read and saved through what was opened, never by its path
 // again, so nobody can slip another file under the name in between.
 //
@@ -85,6 +95,9 @@ struct is_error_code_enum<DataFileError> : true_type {};
 // the same file left behind (killed before their rename) are removed first. Only failures of the
 // in-place write can leave the file changed; every other failure leaves it as it was, and a
 // temporary file this call made is gone again. The folder must exist.
+//
+// data_file.cpp holds the save itself; data_file_posix.cpp and data_file_windows.cpp what each
+// system does for its steps, behind data_file_system.h.
 class DataFile {
   public:
     enum class Mode {
@@ -103,6 +116,8 @@ class DataFile {
     const std::optional<ReplaceFailure>& failure() const;
     bool exists() const;
     std::uint64_t size() const;
+    // As the file was when it was opened; none for an absent file.
+    std::optional<FileStamp> stamp() const;
     // The file the links end at: where the content lives.
     const std::filesystem::path& path() const;
 
@@ -121,26 +136,7 @@ class DataFile {
     std::unique_ptr<State> state_;
 };
 
-// DataFile::open(target, Update) and replace(bytes): for a caller that need not read the file.
-std::optional<ReplaceFailure> replaceFileAtomically(const std::filesystem::path& target,
-                                                    std::string_view bytes,
-                                                    const ReplaceOptions& options = {});
-
 // This program's temporary files for target are named by this prefix and six letters or digits,
 // beside the file target ends at. Only plain files of that name belonging to the user count as
 // leftovers; nothing else is ever removed.
 std::filesystem::path tempFileNamePrefix(const std::filesystem::path& target);
-
-#ifndef _WIN32
-
-// The kernel's protected_symlinks rule, kept whether or not the system enforces it: a link in a
-// folder that everybody may write and only owners may delete from (sticky and world-writable,
-// as /tmp) is followed only by its owner, or when it belongs to the folder's owner. Elsewhere
-// every link is followed.
-bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user);
-
-// Whether a new file renamed over one of fileOwner's can keep that owner: root can give it any
-// owner; anyone else renaming would become its owner, so such a file is written in place.
-bool renameKeepsOwner(uid_t fileOwner, uid_t user);
-
-#endif

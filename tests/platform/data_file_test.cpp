@@ -1,0 +1,132 @@
+// Saving a data file, on every system: whole or not at all, keeping what a plain write keeps,
+// and cleaning up after saves that were killed.
+#include "platform/data_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/data_file_testing.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace data_file_testing;
+
+TEST(DataFileTest, AFailedWriteOfTheTemporaryFileLeavesTheFileAsItWas) {
+    TempDir dir;
+    dir.write("data", "old content");
+    ReplaceOptions options;
+    options.writer = [](int fd, std::string_view bytes) {
+        writeAllBytes(fd, bytes.substr(0, 3));
+        return ENOSPC;
+    };
+
+    const auto failure = save(dir / "data", "new content", options);
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::WriteTemp);
+    EXPECT_EQ(failure->error, std::errc::no_space_on_device);
+    EXPECT_EQ(dir.read("data"), "old content");
+    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
+}
+
+TEST(DataFileTest, AFolderInTheFilesPlaceIsRefused) {
+    TempDir dir;
+    fs::create_directory(dir / "data");
+
+    const auto failure = save(dir / "data", "new content");
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, ReplaceStep::OpenTarget);
+    EXPECT_EQ(failure->file, dir / "data");
+    EXPECT_TRUE(fs::is_directory(dir / "data"));
+    EXPECT_THAT(folderEntries(dir.path()), ::testing::ElementsAre("data"));
+}
+
+// Files a killed save left behind go at the next save of the same file; nothing else does.
+TEST(DataFileTest, RemovesItsOwnLeftoversOnly) {
+    TempDir dir;
+    const fs::path file = dir / "data";
+    dir.write("data", "old content");
+    const std::vector<std::string> leftovers = {
+        leftoverName(file, "a1B2c3"), leftoverName(file, "ZZZZZZ"), leftoverName(file, "000000")};
+    const std::vector<std::string> others = {leftoverName(file, "a1B2c"),
+                                             leftoverName(file, "a1B2c3d"),
+                                             leftoverName(file, "a1.2c3"),
+                                             leftoverName(dir / "other", "a1B2c3"),
+                                             "data.tmp",
+                                             ".data.a1B2c3"};
+    for (const std::string& name : leftovers) {
+        dir.write(name, "half a save");
+    }
+    for (const std::string& name : others) {
+        dir.write(name, "keep");
+    }
+
+    ASSERT_EQ(describe(save(file, "new content")), "saved");
+
+    EXPECT_EQ(dir.read("data"), "new content");
+    std::vector<std::string> expected = others;
+    expected.push_back("data");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(dir.path()), expected);
+    for (const std::string& name : others) {
+        EXPECT_EQ(dir.read(name), "keep") << name;
+    }
+}
+
+// ---- The order of a save's steps, and who may read the new content ----------------------
+
+struct StepCase {
+    std::string label;
+    void (*make)(TempDir& dir);  // dir/data before the save, if any
+    std::vector<SaveStep> steps;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class DataFileStepTest : public ::testing::TestWithParam<StepCase> {};
+
+// The content is on the disk before it takes the file's place, and the rename is on the disk
+// before the save counts as done; otherwise a power cut could leave an empty or an old file.
+TEST_P(DataFileStepTest, ReachTheDiskInOrder) {
+    TempDir dir;
+    GetParam().make(dir);
+    std::vector<SaveStep> steps;
+    ReplaceOptions options;
+    options.onStep = [&](SaveStep step) { steps.push_back(step); };
+
+    ASSERT_EQ(describe(save(dir / "data", "new content", options)), "saved");
+
+    EXPECT_EQ(steps, GetParam().steps);
+    EXPECT_EQ(dir.read("data"), "new content");
+}
+
+const std::vector<SaveStep> kReplaced = {SaveStep::Write, SaveStep::Sync, SaveStep::Rename,
+                                         SaveStep::SyncFolder};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DataFileStepTest,
+    ::testing::Values(StepCase{"ExistingFile", [](TempDir& dir) { dir.write("data", "old"); },
+                               kReplaced},
+                      StepCase{"NewFile", [](TempDir&) {}, kReplaced},
+                      StepCase{"HardLinkedFileInPlace",
+                               [](TempDir& dir) {
+                                   dir.write("data", "old");
+                                   fs::create_hard_link(dir / "data", dir / "other name");
+                               },
+                               {SaveStep::Write, SaveStep::Sync}}),
+    [](const ::testing::TestParamInfo<StepCase>& test) { return test.param.label; });
+
+}  // namespace

@@ -1,0 +1,234 @@
+// What a blind child hears as each screen opens: the window's name, what the screen is for (its
+// description, which Orca reads after the name), the control that has the focus, and anything
+// the screen announces on opening.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <functional>
+
+#include "exam/exam_menu.h"
+#include "exam/exam_run.h"
+#include "exam/exam_setup.h"
+#include "exam/results_file.h"
+#include "exam/results_screen.h"
+#include "practice/education_screen.h"
+#include "practice/figure_chooser.h"
+#include "practice/hint_window.h"
+#include "practice/tests_screen.h"
+#include "settings/options_screen.h"
+#include "shell/about_box.h"
+#include "shell/main_menu.h"
+#include "support/case_name.h"
+#include "support/driver.h"
+#include "support/platform_limits.h"
+#include "support/screen_reader_log.h"
+#include "support/stored_settings.h"
+#include "support/test_app.h"
+
+namespace {
+
+// Opens a screen as the child reaches it, the main menu hidden where the screen takes its place.
+using Opener = std::function<Form&(TestApp&)>;
+
+template <class Screen>
+Opener inPlaceOfTheMenu(std::function<void(TestApp&)> before = {}) {
+    return [before](TestApp& t) -> Form& {
+        if (before) {
+            before(t);
+        }
+        t->forms.get<Form5>().show();
+        t->dispatch([&t] {
+            t->forms.get<Screen>().show();
+            t->forms.get<Form5>().hide();
+        });
+        return t->forms.get<Screen>();
+    };
+}
+
+template <class Screen>
+Opener besideTheMenu() {
+    return [](TestApp& t) -> Form& {
+        t->forms.get<Form5>().show();
+        t->dispatch([&t] { t->forms.get<Screen>().show(); });
+        return t->forms.get<Screen>();
+    };
+}
+
+void twoResults(TestApp& t) {
+    std::string bytes;
+    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
+        const ExamResultRecord record =
+            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
+        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    t.folder().write(std::string(kResultsFileName), bytes);
+}
+
+struct PurposeCase {
+    const char* name;
+    Opener open;
+    int afterMs;  // time the screen needs before it asks anything
+    const char* windowName;
+    QStringList says;       // parts of the description, in order
+    const char* focused;    // the focused control's name
+    const char* announced;  // empty for nothing
+};
+
+const PurposeCase kScreens[] = {
+    {"MainMenu",
+     [](TestApp& t) -> Form& {
+         t->forms.get<Form5>().show();
+         return t->forms.get<Form5>();
+     },
+     0,
+     "Pelorin ",
+     {"Please choose the task", "Tab", "Enter"},
+     "Please choose the task",
+     ""},
+    {"About",
+     besideTheMenu<frmAbout>(),
+     0,
+     "About Pelorin",
+     {"Tumbleroot. Pelorin ver. 1.5. \u00a9 2004 Tumbleroot Studio. Programming: K. Ollo"},
+     "Pelorin ver. 1.5",
+     ""},
+    {"Options",
+     besideTheMenu<Options>(),
+     0,
+     "Pelorin - Options",
+     {"Up and Down change a number", "OK keeps the settings"},
+     "The time of appearance of the next sum (sec)",
+     ""},
+    {"Help",
+     besideTheMenu<frmHint>(),
+     0,
+     "Help: the table of 2",
+     {"2 times 1 equals 2.", "2 times 3 equals 6.", "2 times 10 equals 20."},
+     "Figure",
+     ""},
+    {"FigureChooser",
+     inPlaceOfTheMenu<frmNumber>(),
+     0,
+     "Pelorin - Figure",
+     {"Choose the Figure", "2 to 9", "A for all the table"},
+     "Choose the Figure",
+     ""},
+    {"Tests",
+     inPlaceOfTheMenu<Form1>([](TestApp& t) {
+         t->module1.CurrentFigure = 7;
+         t.random.appendDigits({8, 3, 2});
+     }),
+     0,
+     "Pelorin - Tests",
+     {"product of each example", "Enter checks", "Space"},
+     "7 times 8",
+     ""},
+    {"Education",
+     inPlaceOfTheMenu<Form2>([](TestApp& t) {
+         t->module1.CurrentFigure = 7;
+         t.random.appendDigits({2, 3, 4, 8, 3, 2});  // the Tests screen's set, then ours
+     }),
+     0,
+     "Pelorin - Education",
+     {"products appear one after another", "P pauses"},
+     "7 times 8",
+     "New examples: 7 times 8, 7 times 3, 7 times 2."},
+    {"ExamMenu",
+     inPlaceOfTheMenu<frmExamen>(),
+     0,
+     "Pelorin - Exam menu",
+     {"take an exam", "press Exam.", "results of the previous exams, press Results."},
+     "If you want to take an exam of knowledge of the multiplication table, press Exam",
+     ""},
+    {"ExamSetup",
+     inPlaceOfTheMenu<Form4>(),
+     3000,
+     "Pelorin - Exam setup",
+     {"Let's start the Exam!"},
+     "Name",
+     ""},
+    {"ExamRun",
+     inPlaceOfTheMenu<startExamen>([](TestApp& t) {
+         t.random.appendDigits({3, 7, 9, 4, 8, 6});
+         t->module1.PupilName = "Anna";
+         t->module1.ExamLevel = 2;
+     }),
+     0,
+     "Pelorin - Exam tasks",
+     {"products of the three examples", "Enter"},
+     "3 times 4",
+     "Task 1 of 2: 3 times 4, 7 times 8, 9 times 6."},
+    {"Results",
+     inPlaceOfTheMenu<frmResults>(twoResults),
+     0,
+     "Pelorin - Results",
+     {"The last 10 results of the exams", "row to row"},
+     "The last 10 results of the exams",
+     ""},
+};
+
+class ScreenPurposeTest : public ::testing::TestWithParam<PurposeCase> {
+  protected:
+    void SetUp() override {
+        if (!platformActivatesWindows()) {
+            GTEST_SKIP() << kNoWindowActivation;
+        }
+        storeDontAsk(t.registryFile());
+    }
+
+    TestApp t;
+};
+
+QString focusedName(const QWidget& window) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != &window || focus == &window) {
+        return {};
+    }
+    return QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+}
+
+TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
+    const PurposeCase& c = GetParam();
+    ScreenReaderLog log;
+    Form& screen = c.open(t);
+    drive::settle();
+    t.clock.advance(c.afterMs);
+    drive::settle();
+    ASSERT_TRUE(screen.isVisible());
+    ASSERT_EQ(QApplication::activeWindow(), &screen);
+
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&screen);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QString::fromUtf8(c.windowName));
+    const QString description = window->text(QAccessible::Description);
+    qsizetype from = 0;
+    for (const QString& part : c.says) {
+        const qsizetype at = description.indexOf(part, from);
+        EXPECT_GE(at, from) << "'" << part.toStdString() << "' not in order in '"
+                            << description.toStdString() << "'";
+        from = std::max(from, at);
+    }
+    EXPECT_EQ(focusedName(screen), QString::fromUtf8(c.focused))
+        << "a screen that opens with nothing focused leaves the reader on the bare window";
+    EXPECT_TRUE(log.focused().contains(QString::fromUtf8(c.focused)))
+        << "the reader was not told of the focus";
+    const QStringList expected =
+        *c.announced == '\0' ? QStringList{} : QStringList{QString::fromUtf8(c.announced)};
+    EXPECT_EQ(log.announcements(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenPurposeTest, ::testing::ValuesIn(kScreens), CaseName());
+
+// The three exam screens share a caption, which a mouse user sees unchanged.
+TEST(ExamScreenNamesTest, TheCaptionsStayAsTheyAre) {
+    TestApp t;
+    t.random.appendDigits({3, 7, 9, 4, 8, 6});
+    t->module1.ExamLevel = 1;
+    for (Form* screen : std::initializer_list<Form*>{
+             &t->forms.get<frmExamen>(), &t->forms.get<Form4>(), &t->forms.get<startExamen>()}) {
+        EXPECT_EQ(screen->caption(), QStringLiteral("Pelorin - Exam"));
+    }
+}
+
+}  // namespace
