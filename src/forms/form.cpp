@@ -19,7 +19,10 @@
 #include "forms/placement.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
+
+#ifdef Q_OS_WIN
 #include "platform/windows_api.h"
+#endif
 
 int mouseButtonCode(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) |

@@ -1,8 +1,8 @@
 // The Windows API as the platform code uses it: without the min and max macros, which would
-// break std::min and std::max, and without what it never calls; and its text as UTF-8.
+// break std::min and std::max, and without what it never calls; and its text as UTF-8. Only
+// Windows' own files include it.
 #pragma once
 
-#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -26,4 +26,3 @@ inline std::string utf8FromWide(std::wstring_view wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), needed, nullptr, nullptr);
     return text;
 }
-#endif
