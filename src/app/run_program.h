@@ -14,8 +14,9 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
 
 // Takes the lock that makes this start the only copy running: true when it now holds it. False
 // when a running copy holds it, which is asked to come forward, and this start is to end; when
-// that copy does not answer, the user is told so in a message box, not only on stderr.
-bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeoutMs = 1000);
+// that copy does not answer, the user is told so in a message box, not only on stderr. The
+// wait is long enough for a copy busy on a loaded machine (as at logon) to answer.
+bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeoutMs = 3000);
 
 // What that message box says.
 inline const QString kNoAnswerText = QStringLiteral(
