@@ -386,6 +386,16 @@ CommandButton::CommandButton(QWidget* parent, const QString& caption, const Twip
     });
 }
 
+// The style's own focus mark is left out: the ring is the one mark on every system, shown after
+// Tab and never after a click, where Windows' style would show its dotted one either way.
+void CommandButton::paintControl(QPaintEvent*) {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~QStyle::State_HasFocus;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
 Timer::Timer(Form& form, int intervalMs, bool enabled)
     : form_(&form), interval_(intervalMs), enabled_(enabled) {
     form.addTimer(this);

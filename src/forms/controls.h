@@ -428,6 +428,9 @@ class HScrollBar : public Control<QScrollBar> {
 class CommandButton : public Control<QPushButton> {
   public:
     CommandButton(QWidget* parent, const QString& caption, const TwipsRect& rect);
+
+  protected:
+    void paintControl(QPaintEvent* event) override;
 };
 
 // A window timer on the App's clock. Enabling a stopped timer counts a full interval from that
