@@ -162,13 +162,18 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
         return view & window.screen()->availableGeometry();
     }
 
-    // Whether as much of the control shows as there is room for, from its start.
+    // Whether as much of the control shows as there is room for, from its start: all of it
+    // where it fits, else from its start to the far edge of the sight.
     bool inSight(const QWidget& control) const {
         const QRect place = onScreen(control);
         const QRect shown = place & sight();
-        return shown.topLeft() == place.topLeft() &&
-               shown.width() == std::min(place.width(), sight().width()) &&
-               shown.height() == std::min(place.height(), sight().height());
+        const QRect room = sight();
+        const auto ends = [](bool fits, int shownEnd, int placeEnd, int roomEnd) {
+            return shownEnd == (fits ? placeEnd : roomEnd);
+        };
+        return !shown.isEmpty() && shown.topLeft() == place.topLeft() &&
+               ends(place.width() <= room.width(), shown.right(), place.right(), room.right()) &&
+               ends(place.height() <= room.height(), shown.bottom(), place.bottom(), room.bottom());
     }
 
     // Where the control lies, as far as it lies on the client area: a caption may reach past it.
@@ -263,6 +268,16 @@ class TallForm : public Form {
     void Form_MouseMove(int, int, float x, float y) override { lastMove = QPointF(x, y); }
 };
 
+// What a window leaves of the area's height or width for a frame it only assumed: nothing once
+// it has a frame; where the platform draws none (Windows' test platform), the assumed one.
+int roomLeftForAFrame(const QWidget& window, Qt::Orientation way) {
+    if (window.frameGeometry() != window.geometry()) {
+        return 0;
+    }
+    const QMargins frame = assumedFrame();
+    return way == Qt::Vertical ? frame.top() + frame.bottom() : frame.left() + frame.right();
+}
+
 class TallWindowTest : public ::testing::Test {
   protected:
     TallWindowTest() : window(t->forms.get<TallForm>()) {
@@ -289,7 +304,8 @@ class TallWindowTest : public ::testing::Test {
 TEST_F(TallWindowTest, FillsTheAreasHeightWithItsTitleBarAtTheTop) {
     const QRect area = window.screen()->availableGeometry();
     EXPECT_EQ(window.frameGeometry().top(), area.top());
-    EXPECT_EQ(window.frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(window.frameGeometry().bottom(),
+              area.bottom() - roomLeftForAFrame(window, Qt::Vertical));
     ASSERT_TRUE(scrolls(window));
     EXPECT_EQ(window.width(),
               window.clientSize().width() + drive::scrollBarOf(window, Qt::Vertical)->width());
@@ -354,7 +370,8 @@ TEST(WideWindowTest, FillsTheAreasWidthAndScrollsSideways) {
     drive::settle();
     const QRect area = window.screen()->availableGeometry();
     EXPECT_EQ(window.frameGeometry().left(), area.left());
-    EXPECT_EQ(window.frameGeometry().right(), area.right());
+    EXPECT_EQ(window.frameGeometry().right(),
+              area.right() - roomLeftForAFrame(window, Qt::Horizontal));
     QScrollBar* bar = drive::scrollBarOf(window, Qt::Horizontal);
     ASSERT_TRUE(bar != nullptr && bar->isVisible());
     EXPECT_EQ(window.height(), window.clientSize().height() + bar->height());

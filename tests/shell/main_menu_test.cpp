@@ -46,11 +46,14 @@ void crossBareWindow(Form& menu) {
 }
 
 // The driver rounds to whole pixels; a finer display delivers twips between two pixels, which
-// is what a point exactly on a border or a step needs. Sent straight to the receiving control.
+// is what a point exactly on a border or a step needs. Sent straight to the receiving control;
+// on a window too large for its screen, where its client area shows scrolled.
 void sendMouse(QWidget& target, QEvent::Type type, float x, float y,
                Qt::MouseButton button = Qt::NoButton) {
-    const QPointF local(static_cast<double>(x) / kTwipsPerPixel,
-                        static_cast<double>(y) / kTwipsPerPixel);
+    const auto* form = dynamic_cast<const Form*>(&target);
+    const QPointF local =
+        QPointF(static_cast<double>(x) / kTwipsPerPixel, static_cast<double>(y) / kTwipsPerPixel) -
+        QPointF(form != nullptr ? form->scrolled() : QPoint());
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
     QMouseEvent event(type, local, target.mapToGlobal(local), button, held, Qt::NoModifier);
