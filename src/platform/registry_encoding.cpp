@@ -180,5 +180,6 @@ std::string withoutLoneSurrogates(std::string text) {
 }
 
 std::string utf16LeToUtf8(std::string_view bytes) {
-    return utf16ToUtf8(bytes, false, [](char32_t) { return kReplacement; }, nullptr);
+    return utf16ToUtf8(
+        bytes, false, [](char32_t) { return kReplacement; }, nullptr);
 }

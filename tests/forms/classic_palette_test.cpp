@@ -150,8 +150,8 @@ QImage messageBoxLook() {
     });
     // The program's own message boxes, as the composition root makes them.
     const AppServices services = makeSystemServices();
-    services.dialogs->msgBox(QStringLiteral("Enter number please"), MsgButtons::OkCancel, MsgIcon::None,
-                   QStringLiteral("Error"));
+    services.dialogs->msgBox(QStringLiteral("Enter number please"), MsgButtons::OkCancel,
+                             MsgIcon::None, QStringLiteral("Error"));
     return seen;
 }
 
