@@ -12,7 +12,6 @@
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
 #include "exam/exam_setup.h"
-#include "exam/results_file.h"
 #include "exam/results_screen.h"
 #include "practice/education_screen.h"
 #include "practice/figure_chooser.h"
@@ -25,6 +24,7 @@
 #include "support/driver.h"
 #include "support/platform_limits.h"
 #include "support/screen_reader_log.h"
+#include "support/stored_results.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -392,13 +392,7 @@ void collectTexts(QAccessibleInterface* node, QStringList& texts) {
 
 TEST(ResultsAccessibilityTest, TheTableReadsRowByRow) {
     TestApp t;
-    std::string bytes;
-    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
-        const ExamResultRecord record =
-            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    t.folder().write(std::string(kResultsFileName), bytes);
+    storeTwoResults(t);
     frmResults& results = t->forms.get<frmResults>();
     results.show();
     drive::settle();
@@ -548,13 +542,7 @@ TEST(ExamSetupAccessibilityTest, TheLevelItRevealsAndGoodLuckAreSpoken) {
 TEST(ResultsAccessibilityTest, ARowIsReadWithItsHeadersAndTabGoesFromRowToRow) {
     SKIP_WITHOUT_ACTIVATION();
     TestApp t;
-    std::string bytes;
-    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
-        const ExamResultRecord record =
-            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    t.folder().write(std::string(kResultsFileName), bytes);
+    storeTwoResults(t);
     frmResults& results = t->forms.get<frmResults>();
     results.show();
     drive::settle();

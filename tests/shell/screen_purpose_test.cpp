@@ -10,7 +10,6 @@
 #include "exam/exam_menu.h"
 #include "exam/exam_run.h"
 #include "exam/exam_setup.h"
-#include "exam/results_file.h"
 #include "exam/results_screen.h"
 #include "practice/education_screen.h"
 #include "practice/figure_chooser.h"
@@ -23,6 +22,7 @@
 #include "support/driver.h"
 #include "support/platform_limits.h"
 #include "support/screen_reader_log.h"
+#include "support/stored_results.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -53,16 +53,6 @@ Opener besideTheMenu() {
         t->dispatch([&t] { t->forms.get<Screen>().show(); });
         return t->forms.get<Screen>();
     };
-}
-
-void twoResults(TestApp& t) {
-    std::string bytes;
-    for (const auto& [name, mark] : {std::pair{"Anna", "8"}, std::pair{"Boris", "6"}}) {
-        const ExamResultRecord record =
-            makeExamResultRecord(name, mark, 5, "1.2.2024", t->codePage);
-        bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    t.folder().write(std::string(kResultsFileName), bytes);
 }
 
 struct PurposeCase {
@@ -160,7 +150,7 @@ const PurposeCase kScreens[] = {
      "3 times 4",
      "Task 1 of 2: 3 times 4, 7 times 8, 9 times 6."},
     {"Results",
-     inPlaceOfTheMenu<frmResults>(twoResults),
+     inPlaceOfTheMenu<frmResults>(storeTwoResults),
      0,
      "Pelorin - Results",
      {"The last 10 results of the exams", "row to row"},
