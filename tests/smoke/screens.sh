@@ -73,10 +73,14 @@ colour_at() {
 
 
 # Closes the main menu by its close box and answers OK; the program (app_pid) must then end well.
+# Wine, busy beside other checks, may let a close request go by: it is sent again every 3 s
+# until the question shows (once it does, the blocked menu ignores any further request).
 close_main_menu() {
-    local menu=$1 box=""
-    x wmctrl -i -c "$menu" || fail "could not close the main menu"
-    for _ in $(seq 50); do
+    local menu=$1 box="" tick
+    for tick in $(seq 0 149); do
+        if ((tick % 30 == 0)); then
+            x wmctrl -i -c "$menu" || fail "could not close the main menu"
+        fi
         box=$(visible 'Pelorin ' | grep -v "^$menu\$" | head -n 1 || true)
         [ -n "$box" ] && break
         sleep 0.1

@@ -33,6 +33,7 @@ add_test(NAME Windows.RegistryTestsUseTheRegistryApi
 add_test(NAME Wine.InstalledProgram
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${PELORIN_SETUP}
                  ${PELORIN_LINUX_PROGRAM})
-set_tests_properties(Wine.InstalledProgram PROPERTIES TIMEOUT 1200)
+# Alone: its real windows under Wine time their answers, which the suites beside it would slow.
+set_tests_properties(Wine.InstalledProgram PROPERTIES TIMEOUT 1200 RUN_SERIAL ON)
 set_tests_properties(Windows.Executable Windows.RegistryTestsUseTheRegistryApi
                      Wine.InstalledProgram PROPERTIES LABELS wine)
