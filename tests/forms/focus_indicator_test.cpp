@@ -104,19 +104,7 @@ class FocusIndicatorTest : public ::testing::TestWithParam<ScreenOpening> {
     FocusIndicatorTest() : window(GetParam().open(t)) { drive::settle(); }
 
     // The controls Tab visits, one round from a window without focus.
-    std::vector<QWidget*> keyboardStops() {
-        std::vector<QWidget*> stops;
-        unfocus();
-        for (int i = 0; i < 30; ++i) {
-            drive::key(window, Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            if (focused == nullptr || (!stops.empty() && focused == stops.front())) {
-                break;
-            }
-            stops.push_back(focused);
-        }
-        return stops;
-    }
+    std::vector<QWidget*> keyboardStops() { return drive::tabRound(window); }
 
     // Tab from a window without focus until the control has it.
     void tabTo(QWidget& control) {

@@ -190,20 +190,10 @@ class ReachableTest : public ::testing::TestWithParam<ScreenOpening> {
 
     // The controls in Tab's order, from a window without focus, each in sight as Tab leaves it.
     std::vector<QWidget*> tabRound() {
-        if (QWidget* focused = QApplication::focusWidget()) {
-            focused->clearFocus();
-        }
-        std::vector<QWidget*> stops;
-        for (int i = 0; i < 30; ++i) {
-            drive::key(window, Qt::Key_Tab);
-            QWidget* focused = QApplication::focusWidget();
-            if (focused == nullptr || (!stops.empty() && focused == stops.front())) {
-                break;
-            }
-            stops.push_back(focused);
-            EXPECT_TRUE(inSight(*focused)) << "out of sight with the focus: stop " << stops.size();
-        }
-        return stops;
+        int stop = 0;
+        return drive::tabRound(window, [this, &stop](QWidget& focused) {
+            EXPECT_TRUE(inSight(focused)) << "out of sight with the focus: stop " << ++stop;
+        });
     }
 
     TestApp t;

@@ -18,16 +18,6 @@ app_pid=$!
 # Keys go where the window system has put the keyboard focus, as a person's keys do.
 keys() { x xdotool key --delay 80 "$@"; }
 
-# Waits until the window has the keyboard focus of the window system.
-wait_for_focus() {
-    local id=$1 what=$2
-    for _ in $(seq 50); do
-        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
-        sleep 0.1
-    done
-    fail "$what never got the keyboard focus"
-}
-
 wait_for_screen 'Pelorin ' 584x456 "main menu"
 menu=$win
 wait_for_focus "$menu" "the main menu"

@@ -103,16 +103,6 @@ press() {
 
 product() { echo $(($1 * $2)); }
 
-# Waits until the window has the window system's keyboard focus, where the keys will go.
-wait_for_focus() {
-    local id=$1 what=$2
-    for _ in $(seq 100); do
-        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
-        sleep 0.1
-    done
-    fail "$what never got the keyboard focus"
-}
-
 # One Orca per user: another one (a check before this one, still ending) must go first.
 others=""
 for _ in $(seq 100); do

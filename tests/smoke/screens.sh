@@ -72,6 +72,16 @@ colour_at() {
 }
 
 
+# Waits until the window has the window system's keyboard focus, where the keys will go.
+wait_for_focus() {
+    local id=$1 what=$2
+    for _ in $(seq 100); do
+        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    fail "$what never got the keyboard focus"
+}
+
 # Closes the main menu by its close box and answers OK; the program (app_pid) must then end well.
 # Wine, busy beside other checks, may let a close request go by: it is sent again every 3 s
 # until the question shows (once it does, the blocked menu ignores any further request).

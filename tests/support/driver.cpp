@@ -147,6 +147,26 @@ void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     settle();
 }
 
+std::vector<QWidget*> tabRound(QWidget& window, const std::function<void(QWidget&)>& visit) {
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
+    settle();
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 30; ++i) {
+        key(window, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr || (!stops.empty() && focused == stops.front())) {
+            break;
+        }
+        stops.push_back(focused);
+        if (visit) {
+            visit(*focused);
+        }
+    }
+    return stops;
+}
+
 void closeBox(QWidget& window) {
     window.close();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <Qt>
+#include <functional>
+#include <vector>
 
 class QScrollBar;
 class QWidget;
@@ -33,6 +35,9 @@ void doubleClick(QWidget& control);
 // loop runs after each.
 void type(QWidget& target, const QString& text);
 void key(QWidget& target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// One round of Tab from a window without focus: the controls it visits, in order, each seen by
+// `visit` while it has the focus.
+std::vector<QWidget*> tabRound(QWidget& window, const std::function<void(QWidget&)>& visit = {});
 // The window's close box.
 void closeBox(QWidget& window);
 // Lets go of any button a test left pressed and parks the pointer away from every screen, so
