@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs those of the given Debian packages that are not installed yet, with sudo when not
-# root, so a second run costs nothing. @name stands for a group of tools/packages.
+# root, so a second run costs nothing. @name stands for a group of tools/packages, which may
+# name other groups.
 #   bash tools/install_missing.sh <package or @group>...
 set -euo pipefail
 
 list=$(dirname "${BASH_SOURCE[0]}")/packages
 wanted=()
-for name in "$@"; do
-    if [[ $name == @* ]]; then
-        group=$(awk -v group="${name#@}" '$1 == group { $1 = ""; print }' "$list")
-        [ -n "$group" ] || { echo "install_missing: no group ${name#@} in $list" >&2; exit 2; }
-        read -r -a members <<<"$(tr '\n' ' ' <<<"$group")"
-        wanted+=("${members[@]}")
-    else
+add() {
+    local name=$1 group members
+    if [[ $name != @* ]]; then
         wanted+=("$name")
+        return
     fi
+    group=$(awk -v group="${name#@}" '$1 == group { $1 = ""; print }' "$list")
+    [ -n "$group" ] || { echo "install_missing: no group ${name#@} in $list" >&2; exit 2; }
+    read -r -a members <<<"$(tr '\n' ' ' <<<"$group")"
+    for member in "${members[@]}"; do
+        add "$member"
+    done
+}
+for name in "$@"; do
+    add "$name"
 done
 
 missing=()

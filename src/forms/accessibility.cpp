@@ -98,7 +98,7 @@ void pressLater(QWidget& control, const AccessiblePress& pressable) {
         &control,
         [&control, &pressable] {
             Form& form = owningForm(control);
-            if (!form.isEnabled() || !control.isVisible()) {
+            if (!form.inputEnabled() || !control.isVisible()) {
                 return;
             }
             if (const std::function<void()> press = pressable.accessiblePress()) {
@@ -136,7 +136,7 @@ class ControlAccessible final : public QAccessibleWidget {
     // A disabled screen keeps its look but not its use, so the reader must be told.
     QAccessible::State state() const override {
         QAccessible::State current = QAccessibleWidget::state();
-        if (!owningForm(*widget()).isEnabled()) {
+        if (!owningForm(*widget()).inputEnabled()) {
             current.disabled = true;
         }
         if (widget()->property(kReadWithAnother).toBool()) {
@@ -150,8 +150,8 @@ class ControlAccessible final : public QAccessibleWidget {
     }
 
     void doAction(const QString& action) override {
-        if (action == pressAction() && owningForm(*widget()).isEnabled() && widget()->isVisible() &&
-            pressable()) {
+        if (action == pressAction() && owningForm(*widget()).inputEnabled() &&
+            widget()->isVisible() && pressable()) {
             pressLater(*widget(), pressable_);
         }
     }

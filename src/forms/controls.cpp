@@ -8,19 +8,6 @@
 #include "forms/accessibility.h"
 #include "forms/resources.h"
 
-Form& owningForm(const QWidget& widget) {
-    return *static_cast<Form*>(widget.window());
-}
-
-// On a window scrolled, its client area starts left of and above the window's corner.
-void placeInTwips(QWidget& widget, const TwipsRect& rect) {
-    const auto* form = dynamic_cast<const Form*>(widget.parentWidget());
-    const QPoint scrolled = form != nullptr ? form->scrolled() : QPoint();
-    widget.setGeometry(twipsToPixels(rect.left) - scrolled.x(),
-                       twipsToPixels(rect.top) - scrolled.y(), twipsToPixels(rect.width),
-                       twipsToPixels(rect.height));
-}
-
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {
     QFont font(family);
     font.setPixelSize(qRound(points * 96.0 / 72.0));
@@ -54,66 +41,7 @@ void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::Co
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
 }
 
-// A one-pixel frame drawn as four filled strips rather than with a pen: at 125 % or 150 % a
-// pen's line may fall between device pixels and vanish, a strip always covers one.
-void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour) {
-    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), colour);
-    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), colour);
-    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), colour);
-    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), colour);
-}
-
-// The part of a control inside every one of its containers and beside its window's scroll bars:
-// a caption wider than its window shows only up to the window's edge.
-QRect shownPart(const QWidget& widget) {
-    QRect shown = widget.rect();
-    for (const QWidget* inner = &widget; !inner->isWindow(); inner = inner->parentWidget()) {
-        const QWidget* outer = inner->parentWidget();
-        const QRect room = outer->isWindow() ? owningForm(widget).view() : outer->rect();
-        shown &= room.translated(widget.mapFrom(outer, QPoint(0, 0)));
-    }
-    return shown;
-}
-
 }  // namespace
-
-bool isPressKey(const QKeyEvent& event) {
-    const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const int key = event.key();
-    return plain && !event.isAutoRepeat() &&
-           (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
-}
-
-bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
-    switch (reason) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            return true;
-        case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
-            return wasFromKeyboard;
-        default:
-            return false;
-    }
-}
-
-// Black dots on white, every other pixel: the black stands out on light colours, the white on
-// dark ones, so the ring shows whatever lies under it. Filled squares rather than a pen, which
-// may fall between device pixels at 125 % or 150 %.
-void drawFocusRing(QWidget& widget, int inset) {
-    const QRect ring = shownPart(widget).adjusted(inset, inset, -inset, -inset);
-    QPainter painter(&widget);
-    drawFrameLines(painter, ring, Qt::white);
-    for (int x = ring.left(); x <= ring.right(); x += 2) {
-        painter.fillRect(QRect(x, ring.top(), 1, 1), Qt::black);
-        painter.fillRect(QRect(x, ring.bottom(), 1, 1), Qt::black);
-    }
-    for (int y = ring.top(); y <= ring.bottom(); y += 2) {
-        painter.fillRect(QRect(ring.left(), y, 1, 1), Qt::black);
-        painter.fillRect(QRect(ring.right(), y, 1, 1), Qt::black);
-    }
-}
 
 Label::Label(QWidget* parent, const QString& caption, const TwipsRect& rect)
     : Control<QLabel>(parent, rect) {
@@ -394,59 +322,4 @@ void CommandButton::paintControl(QPaintEvent*) {
     option.state &= ~QStyle::State_HasFocus;
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_PushButton, option);
-}
-
-Timer::Timer(Form& form, int intervalMs, bool enabled)
-    : form_(&form), interval_(intervalMs), enabled_(enabled) {
-    form.addTimer(this);
-}
-
-Timer::~Timer() {
-    disarm();
-    if (form_ != nullptr) {
-        form_->removeTimer(this);
-    }
-}
-
-void Timer::setInterval(int intervalMs) {
-    interval_ = intervalMs;
-    rearm();
-}
-
-void Timer::setEnabled(bool enabled) {
-    if (enabled == enabled_) {
-        return;
-    }
-    enabled_ = enabled;
-    rearm();
-}
-
-void Timer::formLoaded() {
-    formLoaded_ = true;
-    rearm();
-}
-
-void Timer::formUnloaded() {
-    formLoaded_ = false;
-    disarm();
-}
-
-void Timer::rearm() {
-    disarm();
-    if (form_ == nullptr || !formLoaded_ || !enabled_ || interval_ <= 0) {
-        return;
-    }
-    Runtime& runtime = form_->runtime();
-    running_ = runtime.clock.startTimer(interval_, [this, &runtime] {
-        if (onTimer) {
-            runtime.dispatch(onTimer);
-        }
-    });
-}
-
-void Timer::disarm() {
-    if (running_ != 0 && form_ != nullptr) {
-        form_->runtime().clock.stopTimer(running_);
-    }
-    running_ = 0;
 }

@@ -1,5 +1,7 @@
 // Form: the base of every screen. A fixed-size top-level window sized in twips, with the life
-// cycle, pointer state, key preview and event routing that the screens rely on.
+// cycle, pointer state, key preview and event routing that the screens rely on. Its other jobs
+// are classes of their own: input blocking, placement, the scrolled client area, the keyboard's
+// focus and the timers.
 #pragma once
 
 #include <QCursor>
@@ -8,12 +10,15 @@
 #include <QWidget>
 #include <vector>
 
+#include "forms/input_block.h"
+#include "forms/keyboard_focus.h"
+#include "forms/placement.h"
 #include "forms/runtime.h"
+#include "forms/scrolled_client.h"
+#include "forms/timer.h"
 #include "forms/twips.h"
 
 class QKeyEvent;
-class QScrollBar;
-class Timer;
 
 // Mouse buttons and shift keys as handlers receive them: left 1, right 2, middle 4;
 // shift 1, ctrl 2, alt 4.
@@ -37,10 +42,10 @@ class Form : public QWidget {
     bool unload();
     // Closes without any handler, as the end of the program does.
     void discard();
-    // A disabled screen ignores mouse and keyboard and refuses its close box, yet looks as it
-    // did: Qt's own disabling would grey every caption that has no colour of its own.
-    void setEnabled(bool enabled);
-    bool isEnabled() const { return inputEnabled_; }
+    // A screen whose input is disabled ignores mouse and keyboard and refuses its close box, yet
+    // looks as it did (see InputBlock).
+    void setInputEnabled(bool enabled) { inputBlock_.setBlocked(!enabled); }
+    bool inputEnabled() const { return !inputBlock_.blocked(); }
     bool isLoadedForm() const { return loaded_; }
 
     // Out of the task bar if minimised, above the other windows and active.
@@ -48,20 +53,20 @@ class Form : public QWidget {
 
     // Placement on first show: centred (the default) or the client area at a screen point;
     // either way inside the screen's available area, title bar first.
-    void placeAt(int leftTwips, int topTwips);
+    void placeAt(int leftTwips, int topTwips) { placement_.placeAt(leftTwips, topTwips); }
     // The client area as the screen lays it out, in pixels. Where the screen's available area
     // cannot hold the window, the window is as tall as fits and scrolls its controls.
-    QSize clientSize() const { return clientSize_; }
-    void setClientSize(const QSize& size);
+    QSize clientSize() const { return placement_.clientSize(); }
+    void setClientSize(const QSize& size) { placement_.setClientSize(size); }
     // What lies on the client area, in stacking order.
-    QList<QWidget*> controls() const;
+    QList<QWidget*> controls() const { return client_.controls(); }
     // How far the client area is scrolled: the pixels out of sight left of and above the window.
-    QPoint scrolled() const { return scrolled_; }
+    QPoint scrolled() const { return client_.scrolled(); }
     // The part of the window that shows the client area: all of it but the scroll bars.
-    QRect view() const;
+    QRect view() const { return client_.view(); }
     // Kept above its owner by the window manager, as a dialog is above its window, without
     // being modal.
-    void setOwner(Form& owner);
+    void setOwner(Form& owner) { owner_ = &owner; }
 
     QString caption() const { return windowTitle(); }
     void setCaption(const QString& caption);
@@ -77,22 +82,25 @@ class Form : public QWidget {
     void setKeyPreview(bool on) { keyPreview_ = on; }
     // Label buttons the keyboard reaches after the screen's own controls, in this order: Tab
     // and Shift+Tab move through both, and a focused one answers Enter and Space as a click.
-    void setKeyboardButtons(const std::vector<QWidget*>& buttons);
+    void setKeyboardButtons(const std::vector<QWidget*>& buttons) {
+        focus_.setKeyboardButtons(buttons);
+    }
     // The text a screen reader reads first, its prompt: it takes the focus whenever the window
     // is activated with nothing focused and no control of its own to focus, so that the reader
     // never waits on the bare window for the first key. A focus given by code shows no ring, so
     // the prompt is no keyboard stop and acts on no key: its keys reach the window as if nothing
     // had the focus, and Tab goes from it to the first stop, Shift+Tab to the last.
-    void setOpeningFocus(QWidget& control) { openingFocus_ = &control; }
+    void setOpeningFocus(QWidget& control) { focus_.setOpeningFocus(control); }
 
     // Kit controls report here; see the routing rules in the .cpp.
     bool previewKeyDown(QKeyEvent* event);
-    bool tabKey(const QKeyEvent& event);
+    bool tabKey(const QKeyEvent& event) { return focus_.tabKey(event); }
     void keyPastLabel(QKeyEvent* event);
     void closeOnEscape(const QKeyEvent& event);
-    bool focusArrives(QWidget* control, Qt::FocusReason reason);
-    void addTimer(Timer* timer);
-    void removeTimer(Timer* timer);
+    bool focusArrives(QWidget* control, Qt::FocusReason reason) {
+        return focus_.focusArrives(control, reason);
+    }
+    FormTimers& timers() { return timers_; }
 
   protected:
     virtual void Form_Load() {}
@@ -108,7 +116,6 @@ class Form : public QWidget {
 
     void setVisible(bool visible) override;
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -120,40 +127,20 @@ class Form : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void placeOnFirstShow();
-    QMargins frameAround() const;
-    void fitInto(const QRect& area, const QMargins& frame);
-    QScrollBar* addScrollBar(Qt::Orientation orientation);
-    void scrollTo(const QPoint& corner);
-    void showFocused(QWidget* control);
-    void fitRealFrame();
     void keepAboveOwner();
-    bool hasFocusableControl() const;
-    void focusOnOpening();
-    std::vector<QWidget*> keyboardStops() const;
-    bool walkFocus(bool next);
-    void armTimers();
-    void disarmTimers();
+    using MouseHandler = void (Form::*)(int button, int shift, float x, float y);
+    void raiseMouse(MouseHandler handler, const QMouseEvent& event, int button);
 
     Runtime& runtime_;
     QPixmap picture_;
     QCursor mouseIcon_;
     Pointer pointer_ = Pointer::Arrow;
     bool keyPreview_ = false;
-    bool inputEnabled_ = true;
     bool loaded_ = false;
-    bool placed_ = false;
-    bool centred_ = true;
-    bool framed_ = false;
-    QSize clientSize_;
-    QScrollBar* across_ = nullptr;
-    QScrollBar* down_ = nullptr;
-    QPoint scrolled_;
-    int leftTwips_ = 0;
-    int topTwips_ = 0;
-    QPointer<QWidget> lastFocused_;
-    QPointer<QWidget> openingFocus_;
-    std::vector<QPointer<QWidget>> keyboardButtons_;
+    InputBlock inputBlock_{*this};
+    ScrolledClient client_{*this};
+    WindowPlacement placement_;
+    KeyboardFocus focus_{*this};
     QPointer<Form> owner_;
-    std::vector<Timer*> timers_;
+    FormTimers timers_;
 };

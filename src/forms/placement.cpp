@@ -1,7 +1,11 @@
 #include "forms/placement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
+#include "forms/scrolled_client.h"
 #include "forms/twips.h"
 
 namespace {
@@ -40,4 +44,79 @@ QMargins assumedFrame() {
     const int height = twipsToPixels(kFrameAllowanceHeight);
     const int border = width / 2;
     return {border, height - border, width - border, border};
+}
+
+WindowPlacement::WindowPlacement(QWidget& window, ScrolledClient& client, const QSize& clientSize)
+    : window_(window), client_(client), clientSize_(clientSize) {
+    window_.setFixedSize(clientSize_);
+}
+
+void WindowPlacement::placeAt(int leftTwips, int topTwips) {
+    centred_ = false;
+    leftTwips_ = leftTwips;
+    topTwips_ = topTwips;
+}
+
+void WindowPlacement::placeOnFirstShow() {
+    if (placed_) {
+        return;
+    }
+    placed_ = true;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QMargins frame = assumedFrame();
+    if (screen != nullptr) {
+        fitInto(area, frame);
+    }
+    const QSize outer = window_.size().grownBy(frame);
+    if (centred_) {
+        if (screen != nullptr) {
+            window_.move(centredIn(outer, area));
+        }
+        return;
+    }
+    // The client area goes where it was asked, unless the frame around it would leave the area.
+    const QPoint client(twipsToPixels(leftTwips_), twipsToPixels(topTwips_));
+    const QPoint corner = client - QPoint(frame.left(), frame.top());
+    const QPoint placed = screen != nullptr ? keepInside(QRect(corner, outer), area) : corner;
+    window_.setGeometry(QRect(client + placed - corner, window_.size()));
+}
+
+void WindowPlacement::setClientSize(const QSize& size) {
+    clientSize_ = size;
+    const QScreen* where = window_.screen();
+    if (!placed_ || where == nullptr) {
+        window_.setFixedSize(size);
+        return;
+    }
+    const QMargins frame = frameAround();
+    fitInto(where->availableGeometry(), frame);
+    const QRect outer(window_.frameGeometry().topLeft(), window_.size().grownBy(frame));
+    const QPoint corner = keepInside(outer, where->availableGeometry());
+    if (corner != outer.topLeft()) {
+        window_.move(corner);
+    }
+}
+
+void WindowPlacement::fitRealFrame() {
+    const QScreen* where = window_.screen();
+    if (framed_ || !placed_ || !window_.isVisible() || where == nullptr ||
+        window_.frameGeometry().size() == window_.size()) {
+        return;
+    }
+    framed_ = true;
+    setClientSize(clientSize_);
+}
+
+// The window manager's frame once it has framed the window, the assumed one before.
+QMargins WindowPlacement::frameAround() const {
+    const QRect outer = window_.frameGeometry();
+    const QRect inner = window_.geometry();
+    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return real.isNull() ? assumedFrame() : real;
+}
+
+void WindowPlacement::fitInto(const QRect& area, const QMargins& frame) {
+    client_.fit(clientSize_, area.size().shrunkBy(frame));
 }

@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+class ScrolledClient;
+
 // The top-left corner of the frame, moved as little as it takes to bring the frame inside the
 // area; a frame larger than the area keeps its top-left corner in it.
 QPoint keepInside(const QRect& frame, const QRect& area);
@@ -22,3 +25,34 @@ QSize clientView(const QSize& client, const QSize& room, int bar);
 // The frame a window is assumed to have before the window manager gives it one: the frame
 // allowance, a border of half its width on the left, right and bottom, the rest above.
 QMargins assumedFrame();
+
+// A window's size and place: on first show centred (the default) or with its client area at a
+// screen point, either way inside the screen's available area, title bar first. Where the area
+// cannot hold the window, the window is as tall or wide as fits and its client area scrolls.
+class WindowPlacement {
+  public:
+    WindowPlacement(QWidget& window, ScrolledClient& client, const QSize& clientSize);
+
+    void placeAt(int leftTwips, int topTwips);
+    // Places the window the first time it shows; later moves are the user's.
+    void placeOnFirstShow();
+    // The client area as the screen lays it out, in pixels.
+    QSize clientSize() const { return clientSize_; }
+    void setClientSize(const QSize& size);
+    // The first time the window shows with the window manager's frame around it, that frame and
+    // not the assumed one decides what fits and where the window goes.
+    void fitRealFrame();
+
+  private:
+    QMargins frameAround() const;
+    void fitInto(const QRect& area, const QMargins& frame);
+
+    QWidget& window_;
+    ScrolledClient& client_;
+    QSize clientSize_;
+    bool placed_ = false;
+    bool centred_ = true;
+    bool framed_ = false;
+    int leftTwips_ = 0;
+    int topTwips_ = 0;
+};

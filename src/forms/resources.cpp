@@ -69,3 +69,10 @@ void drawPicture(QPainter& painter, const QPixmap& picture) {
     }
     painter.drawPixmap(0, 0, picture);
 }
+
+void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour) {
+    painter.fillRect(QRect(box.left(), box.top(), box.width(), 1), colour);
+    painter.fillRect(QRect(box.left(), box.bottom(), box.width(), 1), colour);
+    painter.fillRect(QRect(box.left(), box.top(), 1, box.height()), colour);
+    painter.fillRect(QRect(box.right(), box.top(), 1, box.height()), colour);
+}

@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QColor;
 class QPainter;
+class QRect;
 
 // Registers the compiled-in pictures; call once before any screen is built.
 void initResources();
@@ -24,3 +26,6 @@ QCursor handCursor(qreal devicePixelRatio);
 // ratio is not the device's: a texture kept at 1x on a 2x screen, or a window moved on to a
 // screen of another ratio.
 void drawPicture(QPainter& painter, const QPixmap& picture);
+// A one-pixel frame as four filled strips rather than a pen's line, which at 125 % or 150 % may
+// fall between device pixels and vanish.
+void drawFrameLines(QPainter& painter, const QRect& box, const QColor& colour);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/code_page_system.h"
+#include "platform/code_page_p.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ LocaleParts splitLocale(std::string_view name) {
 
 }  // namespace
 
-namespace code_page {
+namespace code_page_system {
 
 // Length of the well-formed UTF-8 sequence at the start of text, 0 if it is malformed.
 std::size_t utf8SequenceLength(std::string_view text) {
@@ -149,7 +149,7 @@ std::string asciiOnly(std::string_view text) {
     return result;
 }
 
-}  // namespace code_page
+}  // namespace code_page_system
 
 int ansiCodePageForLocale(std::string_view localeName) {
     const LocaleParts parts = splitLocale(localeName);

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "platform/code_page.h"
-#include "platform/code_page_system.h"
+#include "platform/code_page_p.h"
 #include "platform/windows_api.h"
 
-using namespace code_page;
+using namespace code_page_system;
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "platform/data_file_system.h"
+#include "platform/data_file_p.h"
 
 namespace fs = std::filesystem;
 
-namespace data_file {
+namespace data_file_system {
 
 namespace {
 
@@ -198,9 +198,9 @@ bool isOwnTempName(const fs::path& name, const fs::path& prefix) {
                        });
 }
 
-}  // namespace data_file
+}  // namespace data_file_system
 
-using namespace data_file;
+using namespace data_file_system;
 
 DataFile::State::~State() {
     closeFd(fd);

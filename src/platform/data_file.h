@@ -97,7 +97,7 @@ struct FileStamp {
 // temporary file this call made is gone again. The folder must exist.
 //
 // data_file.cpp holds the save itself; data_file_posix.cpp and data_file_windows.cpp what each
-// system does for its steps, behind data_file_system.h.
+// system does for its steps, behind data_file_p.h.
 class DataFile {
   public:
     enum class Mode {

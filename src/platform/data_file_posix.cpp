@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/data_file_system.h"
+#include "platform/data_file_p.h"
 
 namespace fs = std::filesystem;
 
-namespace data_file {
+namespace data_file_system {
 
 namespace {
 
@@ -325,7 +325,7 @@ std::error_code rewind(int fd) {
     return ::lseek(fd, 0, SEEK_SET) < 0 ? errnoCode(errno) : std::error_code();
 }
 
-}  // namespace data_file
+}  // namespace data_file_system
 
 int writeAllBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/data_file_system.h"
+#include "platform/data_file_p.h"
 #include "platform/windows_api.h"
 
 namespace fs = std::filesystem;
 
-namespace data_file {
+namespace data_file_system {
 
 namespace {
 
@@ -267,7 +267,7 @@ std::error_code rewind(int fd) {
     return _lseeki64(fd, 0, SEEK_SET) < 0 ? errnoCode(errno) : std::error_code();
 }
 
-}  // namespace data_file
+}  // namespace data_file_system
 
 int writeAllBytes(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -7,6 +7,8 @@
 
 #include "platform/knock.h"
 
+class QWidget;
+
 class SingleInstance {
   public:
     // The lock lives in `folder` (defaultFolder() for the program), which is created if
@@ -46,3 +48,8 @@ class SingleInstance {
     QLockFile lock_;
     KnockListener listener_;
 };
+
+// Brings a window of the running copy to the front once a later start has knocked. Qt alone
+// only flashes the task bar button of a program that is not in front on Windows, and leaves a
+// minimised window as it is; the start that knocked has let this one come forward.
+void takeFront(QWidget& window);

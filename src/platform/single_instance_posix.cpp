@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include "platform/single_instance.h"
 #include "platform/single_instance_p.h"
 #include "platform/single_instance_posix.h"
 
@@ -111,3 +112,6 @@ bool peerIsUser(qintptr descriptor, unsigned user) {
 void letRunningCopyComeForward() {}
 
 }  // namespace instance_system
+
+// Qt's own raise and activation are all the front there is.
+void takeFront(QWidget& /*window*/) {}

@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
+#include <QWidget>
 
+#include "platform/single_instance.h"
 #include "platform/single_instance_p.h"
 #include "platform/windows_api.h"
 
@@ -40,3 +43,14 @@ void letRunningCopyComeForward() {
 }
 
 }  // namespace instance_system
+
+void takeFront(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("windows")) {
+        return;
+    }
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    if (IsIconic(handle)) {
+        ShowWindow(handle, SW_RESTORE);
+    }
+    SetForegroundWindow(handle);
+}

@@ -18,7 +18,7 @@ void centre(Label& label) {
 frmAbout::frmAbout(App& app)
     : Form(app, 5475, 3150, Border::FixedDialog),
       Label1(this, QStringLiteral("T u m b l e r o o t"), {0, 195, 5475, 990}),
-      Label2(this, QStringLiteral("Pelorin ver. 1.5"), {0, 975, 5475, 600}),
+      Label2(this, QStringLiteral("Pelorin ver. " PELORIN_VERSION), {0, 975, 5475, 600}),
       Label3(this, QStringLiteral("\u00a9 2004 Tumbleroot Studio"), {0, 1755, 5475, 600}),
       Label4(this, QStringLiteral("Programming:"), {2925, 2535, 1575, 405}),
       Label5(this, QStringLiteral("K. Ollo"), {4485, 2535, 795, 405}),
@@ -58,9 +58,9 @@ void frmAbout::Form_Load() {
     setOwner(app_.forms.get<Form5>());  // stays above the disabled menu when it is clicked
     setIcon(app_.forms.get<Form5>().icon());
     setPicture(app_.forms.get<frmHint>().picture());
-    app_.forms.get<Form5>().setEnabled(false);
+    app_.forms.get<Form5>().setInputEnabled(false);
 }
 
 void frmAbout::Form_Unload() {
-    app_.forms.get<Form5>().setEnabled(true);
+    app_.forms.get<Form5>().setInputEnabled(true);
 }

@@ -275,7 +275,7 @@ TEST_F(RuntimeTest, UnloadingDiscardsTheScreenAndTheNextReferenceIsFresh) {
 
 TEST_F(RuntimeTest, ADisabledScreenRefusesItsCloseBox) {
     ProbeForm& form = shown();
-    form.setEnabled(false);
+    form.setInputEnabled(false);
     drive::closeBox(form);
     EXPECT_EQ(form.queries, 0);
     EXPECT_TRUE(t->forms.isLoaded<ProbeForm>());
@@ -286,7 +286,7 @@ TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
     ASSERT_TRUE(form.box.setFocusTo());
     drive::settle();
     const QImage before = form.grab().toImage();
-    form.setEnabled(false);
+    form.setInputEnabled(false);
     drive::click(form.caption);
     drive::pressAt(form, 600, 1050);
     drive::type(form, QStringLiteral("7"));
@@ -295,7 +295,7 @@ TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
     EXPECT_EQ(form.box.text(), QStringLiteral("at load"));
     EXPECT_EQ(form.grab().toImage(), before);
 
-    form.setEnabled(true);
+    form.setInputEnabled(true);
     drive::click(form.caption);
     EXPECT_EQ(form.clicks, 1);
 }
@@ -304,7 +304,7 @@ TEST_F(RuntimeTest, ADisabledScreenIgnoresInputButKeepsItsLook) {
 // raise a DblClick, a Click or a MouseDown.
 TEST_F(RuntimeTest, ADoubleClickOnADisabledScreenRaisesNothing) {
     ProbeForm& form = shown();
-    form.setEnabled(false);
+    form.setInputEnabled(false);
     drive::doubleClick(form.caption, 300, 150);
     drive::doubleClick(form, 600, 1050);
     drive::doubleClick(form.tick);

@@ -47,7 +47,7 @@ TEST_F(AboutBoxTest, TakesTheMenuIconAndTheHintWindowsPicture) {
 
 TEST_F(AboutBoxTest, MenuIgnoresInputWhileOpenAndIsUsableAfter) {
     frmAbout& about = openAbout();
-    EXPECT_FALSE(menu().isEnabled());
+    EXPECT_FALSE(menu().inputEnabled());
 
     // Beside the word "Tests", inside its hot area.
     drive::move(menu(), 3650, 3250);
@@ -64,7 +64,7 @@ TEST_F(AboutBoxTest, MenuIgnoresInputWhileOpenAndIsUsableAfter) {
     drive::closeBox(about);
     drive::settle();
     EXPECT_FALSE(t->forms.isLoaded<frmAbout>());
-    EXPECT_TRUE(menu().isEnabled());
+    EXPECT_TRUE(menu().inputEnabled());
     drive::move(menu(), 3700, 3300);
     EXPECT_EQ(menu().Shape1.fillColor(), kHoverFill);
 }
@@ -75,7 +75,7 @@ TEST_F(AboutBoxTest, MenuKeepsItsLookWhileDisabled) {
     const QColor subtitle = menu().Label6.palette().color(QPalette::WindowText);
     const QImage before = menu().grab().toImage();
     openAbout();
-    ASSERT_FALSE(menu().isEnabled());
+    ASSERT_FALSE(menu().inputEnabled());
     for (Label* label :
          {&menu().Label1, &menu().Label2, &menu().Label4, &menu().Label10, &menu().Label11}) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText), caption)
@@ -92,7 +92,7 @@ TEST_F(AboutBoxTest, OptionsBesideTheDisabledMenuStillTakesInput) {
     options.show();
     drive::settle();
     openAbout();
-    ASSERT_FALSE(menu().isEnabled());
+    ASSERT_FALSE(menu().inputEnabled());
 
     ASSERT_TRUE(options.Text2.setFocusTo());
     drive::settle();
@@ -143,10 +143,10 @@ TEST_F(AboutBoxTest, CanBeOpenedAgainAnyNumberOfTimes) {
         SCOPED_TRACE(opening);
         frmAbout& about = openAbout();
         EXPECT_TRUE(about.isVisible());
-        EXPECT_FALSE(menu().isEnabled());
+        EXPECT_FALSE(menu().inputEnabled());
         drive::closeBox(about);
         drive::settle();
-        EXPECT_TRUE(menu().isEnabled());
+        EXPECT_TRUE(menu().inputEnabled());
     }
 }
 

@@ -184,7 +184,7 @@ TEST_P(ScreenWalkTest, OpensByKeyTabsInOrderAndEscapesBackToTheMenu) {
     EXPECT_TRUE(alive.isNull() || !alive->isVisible());
     Form5& m = menu();
     EXPECT_TRUE(m.isVisible());
-    EXPECT_TRUE(m.isEnabled());
+    EXPECT_TRUE(m.inputEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, ScreenWalkTest, ::testing::ValuesIn(kScreens), CaseName());

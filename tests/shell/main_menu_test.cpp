@@ -135,7 +135,7 @@ MenuLook lookOf(const Form5& menu) {
     look.hand = showsHand(menu);
     look.orange = showsOrange(menu);
     look.visible = menu.isVisible();
-    look.enabled = menu.isEnabled();
+    look.enabled = menu.inputEnabled();
     look.caption = menu.caption();
     return look;
 }
@@ -416,7 +416,7 @@ TEST_P(DestinationTest, OpensItsScreen) {
     }
     EXPECT_TRUE(d.opened(t.app()));
     EXPECT_EQ(menu.isVisible(), d.menuStays);
-    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_TRUE(menu.inputEnabled());
     EXPECT_EQ(t->module1.PracticeMode, d.practiceMode);
 }
 
@@ -447,7 +447,7 @@ TEST_F(MainMenuTest, TheWelcomeTitleOpensTheAboutBoxAndDisablesTheMenu) {
     ASSERT_TRUE(t->forms.isLoaded<frmAbout>());
     EXPECT_TRUE(t->forms.get<frmAbout>().isVisible());
     EXPECT_TRUE(menu.isVisible());
-    EXPECT_FALSE(menu.isEnabled());
+    EXPECT_FALSE(menu.inputEnabled());
 }
 
 TEST_F(MainMenuTest, OnlyTheBareWindowTurnsTheOvalBackToViolet) {

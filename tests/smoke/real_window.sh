@@ -34,7 +34,7 @@ echo "real window: main menu 584x456"
 # The second start finds the first minimised; it asks it to come forward and ends. Wine does
 # not see a window the window manager has minimised, nor hand the X focus from another X
 # client to one of its windows: there the second start is checked to end at once and alone.
-wine_app=${PELORIN_WINEPREFIX:+yes}
+wine_app=${PELORIN_WINE_PREFIX:+yes}
 [ -n "$wine_app" ] || x xdotool windowminimize --sync "$menu"
 start=$(date +%s)
 (cd "$work/cwd" && timeout 10 "${run_env[@]}" "$program") >"$work/second.log" 2>&1 ||

@@ -1,9 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a real X window (label x11): each check starts an Xvfb display of its own,
 # which Xvfb picks free, so they may run side by side.
-if(NOT TARGET pelorin OR NOT UNIX OR APPLE OR CMAKE_CROSSCOMPILING)
-    return()
-endif()
 set(pelorin_smoke_checks
     RealWindow real_window
     ExamEndToEnd exam_end_to_end

@@ -54,10 +54,10 @@ set_run_env() {
     # A fixed locale, so that numbers are written with a point whatever the machine's language.
     run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
-    # The Windows program: Wine runs it in the prefix it was installed in (PELORIN_WINEPREFIX).
-    if [ -n "${PELORIN_WINEPREFIX:-}" ]; then
+    # The Windows program: Wine runs it in the prefix it was installed in (PELORIN_WINE_PREFIX).
+    if [ -n "${PELORIN_WINE_PREFIX:-}" ]; then
         source "$(dirname "${BASH_SOURCE[0]}")/../windows/wine_env.sh"
-        run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINEPREFIX" "${wine_settings[@]}"
+        run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINE_PREFIX" "${wine_settings[@]}"
             QT_QPA_PLATFORM=windows LC_ALL=C.UTF-8 wine)
     fi
 }

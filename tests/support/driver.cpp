@@ -38,7 +38,7 @@ QPoint inSight(QWidget& target, QPoint at) {
         target.mapTo(target.window(), at) - (form != nullptr ? form->scrolled() : QPoint());
     for (const Qt::Orientation way : {Qt::Horizontal, Qt::Vertical}) {
         QScrollBar* bar = scrollBarOf(*target.window(), way);
-        if (bar == nullptr || !bar->isVisible() || window == nullptr || !window->isEnabled()) {
+        if (bar == nullptr || !bar->isVisible() || window == nullptr || !window->inputEnabled()) {
             continue;
         }
         // The bar is as long as the part of the client area that shows.

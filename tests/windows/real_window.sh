@@ -22,11 +22,10 @@ linux_env=("${run_env[@]}")
 
 # Wine links the prefix's desktop and documents to the home folder: the check's own.
 source "$here/wine_env.sh"
-export HOME="$work/home" WINEPREFIX="$work/wine"
-wineboot --init >/dev/null 2>&1 || true
+export HOME="$work/home" PELORIN_WINE_PREFIX="$work/wine"
+use_wine_prefix
 # Wine's server keeps the prefix busy after the programs end: stop it before the folder goes.
 trap 'wineserver -k 2>/dev/null || true; cleanup' EXIT
-export PELORIN_WINEPREFIX="$WINEPREFIX"
 set_run_env
 
 # A folder Windows names by a variable, as a path here.
@@ -134,8 +133,8 @@ echo "windows: Options -> OK writes the five values under HKEY_CURRENT_USER\\sof
 close_main_menu "$menu"
 
 # --- The checks every build of the program passes -----------------------------------------
-PELORIN_WINEPREFIX="$WINEPREFIX" bash "$smoke/real_window.sh" "$installed"
-PELORIN_WINEPREFIX="$WINEPREFIX" bash "$smoke/exam_end_to_end.sh" "$installed" 1
+bash "$smoke/real_window.sh" "$installed"
+bash "$smoke/exam_end_to_end.sh" "$installed" 1
 
 # --- The silent uninstall -----------------------------------------------------------------
 printf '%-40s' "Ann" >"$data_dir/tkLib.dll"

@@ -4,9 +4,6 @@
 # minimal platform with Windows' fonts); what pelorin.exe carries and links; then the installer
 # run under Wine and Xvfb and the installed program checked as a family would use it, its main
 # menu beside the Linux program's (PELORIN_LINUX_PROGRAM).
-if(NOT WIN32 OR NOT CMAKE_CROSSCOMPILING OR NOT TARGET pelorin)
-    return()
-endif()
 set(PELORIN_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build-release/src/pelorin
     CACHE FILEPATH "The Linux program whose main menu the Windows program's is compared with")
 set(wine_run ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh)

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace code_page {
+namespace code_page_system {
 
 // Length of the well-formed UTF-8 sequence at the start of text, 0 if it is malformed.
 std::size_t utf8SequenceLength(std::string_view text);
@@ -16,4 +16,4 @@ std::string wellFormedUtf8(std::string_view text);
 // Without a converter, keep what is ASCII in every one of these code pages.
 std::string asciiOnly(std::string_view text);
 
-}  // namespace code_page
+}  // namespace code_page_system

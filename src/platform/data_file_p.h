@@ -52,7 +52,7 @@ struct DataFile::State {
     }
 };
 
-namespace data_file {
+namespace data_file_system {
 
 using State = DataFile::State;
 
@@ -122,4 +122,4 @@ std::error_code rewind(int fd);
 std::error_code setSize(int fd, std::uint64_t size);
 std::error_code reserveSpace(int fd, std::uint64_t size);
 
-}  // namespace data_file
+}  // namespace data_file_system

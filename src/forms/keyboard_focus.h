@@ -1,0 +1,49 @@
+// The keyboard's way through a window: Tab and Shift+Tab over the screen's own controls and then
+// its label buttons, the focus a window opens on, and the ring that shows a focus the keyboard
+// moved.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QKeyEvent;
+
+// Whether a focus change leaves the focus one the keyboard moved: Tab and Shift+Tab do; the
+// window going and coming back keeps what was; anything else (the mouse, code) does not.
+bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard);
+// The ring of a control that has the focus from the keyboard, around the part of it that its
+// window shows.
+void drawFocusRing(QWidget& widget, int inset = 0);
+
+class KeyboardFocus {
+  public:
+    explicit KeyboardFocus(QWidget& window) : window_(window) {}
+
+    // Label buttons the keyboard reaches after the screen's own controls, in this order.
+    void setKeyboardButtons(const std::vector<QWidget*>& buttons);
+    // The text a screen reader reads first; see Form::setOpeningFocus.
+    void setOpeningFocus(QWidget& control) { openingFocus_ = &control; }
+
+    // Whether any control of the window can take the focus by Tab.
+    bool hasFocusableControl() const;
+    // Gives the opening focus to the prompt when nothing in the window has the focus.
+    void focusOnOpening();
+    // Whether the next Tab goes the window's own way rather than Qt's.
+    bool walksItself() const;
+    // Moves the focus to the next or the previous stop; false when there is none.
+    bool walk(bool next);
+    // A Tab or Shift+Tab a focused control passes on; true when it moved the focus.
+    bool tabKey(const QKeyEvent& event);
+    // False when the focus only comes back to the control that had it, because its window was
+    // activated again: that is no new GotFocus.
+    bool focusArrives(QWidget* control, Qt::FocusReason reason);
+
+  private:
+    std::vector<QWidget*> stops() const;
+
+    QWidget& window_;
+    QPointer<QWidget> lastFocused_;
+    QPointer<QWidget> openingFocus_;
+    std::vector<QPointer<QWidget>> keyboardButtons_;
+};

@@ -1,4 +1,0 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
-target_sources(pelorin_logic PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/example_generator.cpp
-)

@@ -1,2 +1,0 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
-target_sources(pelorin_logic_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/exam_oval_test.cpp)
