@@ -116,6 +116,9 @@ void Form4::styleControls() {
     Text2.setForeColor(kDarkRed);
     Text2.setAlignment(Qt::AlignCenter);
     Text2.setMaxLength(3);
+    // The name and the level shown beforehand are there to be replaced, not added to.
+    Text1.setReplacedWhole(true);
+    Text2.setReplacedWhole(true);
     showTick(Command1);
     showTick(Command2);
     for (QWidget* control : std::initializer_list<QWidget*>{

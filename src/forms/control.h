@@ -147,7 +147,11 @@ class Control : public Base, public AccessiblePress {
     void focusInEvent(QFocusEvent* event) override {
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusInEvent(event);
-        if (form().focusArrives(this, event->reason()) && onGotFocus) {
+        if (!form().focusArrives(this, event->reason())) {
+            return;
+        }
+        focusArrived(event->reason());
+        if (onGotFocus) {
             ++gotFocusPending_;
             QMetaObject::invokeMethod(
                 this, [this] { runPendingGotFocus(); }, Qt::QueuedConnection);
@@ -205,6 +209,8 @@ class Control : public Base, public AccessiblePress {
             event->accept();
         }
     }
+    // The focus has come here anew, not back with its window.
+    virtual void focusArrived(Qt::FocusReason) {}
     // Keys a kind of control uses before its base sees them; true when used.
     virtual bool controlKey(const QKeyEvent&) { return false; }
 

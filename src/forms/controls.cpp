@@ -212,9 +212,19 @@ bool TextBox::controlKey(const QKeyEvent& event) {
     }
     spin_->triggerAction(event.key() == Qt::Key_Up ? QAbstractSlider::SliderSingleStepAdd
                                                    : QAbstractSlider::SliderSingleStepSub);
+    if (replacedWhole_) {
+        selectAll();
+    }
     // The value a key stepped to is spoken: Orca says nothing of a text changed by code.
     announce(*this, text());
     return true;
+}
+
+// A click puts the caret where it points.
+void TextBox::focusArrived(Qt::FocusReason reason) {
+    if (replacedWhole_ && reason != Qt::MouseFocusReason) {
+        selectAll();
+    }
 }
 
 CheckBox::CheckBox(QWidget* parent, const QString& caption, const TwipsRect& rect)

@@ -113,14 +113,21 @@ class TextBox : public Control<QLineEdit> {
     // Up and Down step the bar as its arrows do. The bar then takes the focus only from a
     // click, to hand it on to this box, and Tab passes it by.
     void stepWith(HScrollBar& bar);
+    // For a box whose text the child replaces rather than edits (a name filled in beforehand, a
+    // level): its whole text is selected whenever the focus arrives by a key or by code, and
+    // after a key steps it, as a Windows edit control selects its text on Tab. Typing then
+    // replaces it, and a screen reader says that it is selected.
+    void setReplacedWhole(bool on) { replacedWhole_ = on; }
 
   protected:
     bool controlKey(const QKeyEvent& event) override;
+    void focusArrived(Qt::FocusReason reason) override;
     // Inside the box's frame, clear of the arrows that overlap the box's edge.
     int focusRingInset() const override { return 1; }
 
   private:
     HScrollBar* spin_ = nullptr;
+    bool replacedWhole_ = false;
 };
 
 class CheckBox : public Control<QCheckBox> {

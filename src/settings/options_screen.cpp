@@ -109,6 +109,7 @@ void Options::styleControls() {
     Text3.setLocked(true);
     Text1.setLocked(true);
     Text2.setMaxLength(3);
+    Text2.setReplacedWhole(true);  // the lowest level is typed anew, not added to
     Label6.setFont(kitFont(QStringLiteral("MS Sans Serif"), 9.75));
     styleCaption(Label2);
     styleCaption(Label5);

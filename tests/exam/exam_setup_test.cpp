@@ -335,14 +335,13 @@ TEST_P(ExamSetupEnterTest, EnterInABoxDoesWhatItsTickDoes) {
     t.clock.advance(3000);
     drive::settle();
     ASSERT_EQ(QApplication::focusWidget(), &f.Text1) << "the name box appears with the focus";
-    f.Text1.selectAll();
+    // What the boxes show beforehand is replaced by what is typed, not added to.
     drive::type(f, QStringLiteral("Ann"));
     drive::key(f, Qt::Key_Return);
     EXPECT_EQ(layout(f), "11111111");
     ASSERT_EQ(QApplication::focusWidget(), &f.Text2);
     EXPECT_FALSE(shown(f.Label7));
 
-    f.Text2.selectAll();
     drive::type(f, QStringLiteral("4"));
     drive::key(f, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(shown(f.Label7));
@@ -404,6 +403,64 @@ TEST_F(ExamSetupTest, TheLevelBoxStepsByUpAndDownAndTabLeavesIt) {
     drive::key(f, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), &f.Command1);
 }
+
+// However the focus comes to a box, by Tab, by code or after a key stepped the level, what it
+// holds is selected whole, so typing replaces it; a click puts the caret where it points.
+struct ReplaceCase {
+    const char* name;
+    void (*reach)(Form4& f);
+    const char* typed;
+    const char* nameAfter;
+    const char* levelAfter;
+};
+
+class ExamSetupReplaceTest : public ExamSetupTest,
+                             public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ExamSetupReplaceTest, TypingReplacesWhatTheBoxHeld) {
+    Form4& f = openStill();
+    ASSERT_EQ(QApplication::focusWidget(), &f.Text1);
+    GetParam().reach(f);
+    drive::settle();
+    drive::type(f, QString::fromUtf8(GetParam().typed));
+    EXPECT_EQ(f.Text1.text(), QString::fromUtf8(GetParam().nameAfter));
+    EXPECT_EQ(f.Text2.text(), QString::fromUtf8(GetParam().levelAfter));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ExamSetupReplaceTest,
+    ::testing::Values(
+        ReplaceCase{"NameOnOpening", [](Form4&) {}, "Zoe", "Zoe", "1"},
+        ReplaceCase{"LevelByTab",
+                    [](Form4& f) {
+                        drive::key(f, Qt::Key_Tab);
+                        drive::key(f, Qt::Key_Tab);
+                    },
+                    "2", "Pupil", "2"},
+        ReplaceCase{"NameByShiftTab",
+                    [](Form4& f) {
+                        drive::key(f, Qt::Key_Tab);
+                        drive::key(f, Qt::Key_Tab);
+                        drive::key(f, Qt::Key_Tab, Qt::ShiftModifier);
+                        drive::key(f, Qt::Key_Tab, Qt::ShiftModifier);
+                    },
+                    "Zoe", "Zoe", "1"},
+        ReplaceCase{"LevelByCode", [](Form4& f) { f.Text2.setFocusTo(); }, "7", "Pupil", "7"},
+        ReplaceCase{"LevelAfterAStep",
+                    [](Form4& f) {
+                        f.Text2.setFocusTo();
+                        drive::settle();
+                        drive::key(f, Qt::Key_Up);
+                    },
+                    "5", "Pupil", "5"},
+        ReplaceCase{"NameByAClickAtItsEnd",
+                    [](Form4& f) {
+                        f.Text2.setFocusTo();
+                        drive::settle();
+                        drive::pressAt(f.Text1, static_cast<float>(f.Text1.widthTwips() - 60), 200);
+                    },
+                    "s", "Pupils", "1"}),
+    CaseName());
 
 // Pressed, dragged off and let go beside it, a push button does nothing.
 TEST_F(ExamSetupTest, ATickLetGoBesideItDoesNothing) {

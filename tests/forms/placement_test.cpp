@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -375,11 +376,15 @@ TEST(WideWindowTest, FillsTheAreasWidthAndScrollsSideways) {
     EXPECT_EQ(window.lastMove, QPointF(shownLeft, 1500));
 }
 
-// Nothing may have the focus: a blinking text cursor would differ from one picture to the next.
+// Nothing may have the focus or a selection: a blinking text cursor would differ from one
+// picture to the next, and a box selects its text as the focus arrives.
 QImage look(QWidget& window) {
     drive::settle();
     if (QWidget* focused = window.focusWidget()) {
         focused->clearFocus();
+    }
+    for (QLineEdit* box : window.findChildren<QLineEdit*>()) {
+        box->deselect();
     }
     return window.grab().toImage();
 }

@@ -116,6 +116,18 @@ TEST_F(OptionsTest, ArrowsHandTheFocusToTheirBox) {
     EXPECT_EQ(QApplication::focusWidget(), &options.Text2);
 }
 
+// The lowest exam level is typed anew: reached by Tab, the box's number is selected whole, so
+// what is typed replaces it.
+TEST_F(OptionsTest, TypingInTheExamMinimumReplacesIt) {
+    Options& options = shown();
+    ASSERT_TRUE(options.Check2.setFocusTo());
+    drive::settle();
+    drive::key(options, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &options.Text2);
+    drive::type(options, QStringLiteral("4"));
+    EXPECT_EQ(options.Text2.text(), QStringLiteral("4"));
+}
+
 // The arrows only ever hand the focus on, so Tab and Shift+Tab pass them by instead of being
 // handed straight back into the box they left.
 TEST_F(OptionsTest, TabAndShiftTabLeaveTheBoxesInTabOrder) {
