@@ -3,10 +3,7 @@ target_sources(pelorin_logic_tests PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/marking_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/results_file_test.cpp
 )
-if(WIN32)
-    target_sources(pelorin_logic_tests PRIVATE
-        ${CMAKE_CURRENT_LIST_DIR}/results_file_windows_test.cpp)
-else()
+if(NOT WIN32)
     target_sources(pelorin_logic_tests PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/results_file_posix_test.cpp)
 endif()

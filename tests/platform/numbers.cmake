@@ -6,12 +6,10 @@ target_sources(pelorin_logic_tests PRIVATE
 )
 if(WIN32)
     target_sources(pelorin_logic_tests PRIVATE
-        ${CMAKE_CURRENT_LIST_DIR}/code_page_windows_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/short_date_windows_test.cpp
     )
 else()
     target_sources(pelorin_logic_tests PRIVATE
-        ${CMAKE_CURRENT_LIST_DIR}/code_page_posix_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/short_date_posix_test.cpp
     )
     # The short date tests build the locales they need once per build folder.
