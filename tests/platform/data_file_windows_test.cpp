@@ -1,5 +1,5 @@
-// Saving a data file on Windows: a read-only file, and the temporary file of a save still
-// running.
+// Saving a data file on Windows: symbolic links, a read-only file, and the temporary file of a
+// save still running.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -27,6 +27,39 @@ bool hasAttribute(const fs::path& path, DWORD attribute) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
 }
+
+// work\data is made a symbolic link to shared\data, given as linkText; the save goes to
+// shared\data, and the link stays.
+Guarantee writtenThrough(std::string label, fs::path (*linkText)(const TempDir& dir)) {
+    return {std::move(label),
+            [linkText](SaveScene& scene) {
+                scene.dir.write("shared/data", "old content");
+                fs::create_directory(scene.dir / "work");
+                scene.target = scene.dir / "work/data";
+                // Without the developer mode Windows refuses the link; Wine says it made it and
+                // makes none.
+                if (!CreateSymbolicLinkW(scene.target.c_str(), linkText(scene.dir).c_str(),
+                                         SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+                    !hasAttribute(scene.target, FILE_ATTRIBUTE_REPARSE_POINT)) {
+                    scene.skipped = "this system makes no symbolic link for the user";
+                }
+            },
+            "saved",
+            [](const SaveScene& scene) {
+                EXPECT_EQ(scene.dir.read("shared/data"), kNewContent);
+                EXPECT_TRUE(hasAttribute(scene.target, FILE_ATTRIBUTE_REPARSE_POINT))
+                    << "the link is left as it is";
+                EXPECT_THAT(folderEntries(scene.dir / "shared"), ElementsAre("data"));
+                EXPECT_THAT(folderEntries(scene.dir / "work"), ElementsAre("data"));
+            }};
+}
+
+const Guarantee kLinks[] = {
+    writtenThrough("Relative", [](const TempDir&) { return fs::path("..\\shared\\data"); }),
+    writtenThrough("Absolute", [](const TempDir& dir) { return dir / "shared" / "data"; }),
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, DataFileGuaranteeTest, ::testing::ValuesIn(kLinks), guaranteeLabel);
 
 // Windows has no mode bits beyond read-only: such a file is refused, as a plain write would be.
 const Guarantee kReadOnly[] = {
