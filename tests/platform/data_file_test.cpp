@@ -1,5 +1,6 @@
 // Saving a data file, on every system: whole or not at all, keeping what a plain write keeps,
-// and cleaning up after saves that were killed.
+// and cleaning up after saves that were killed. The table of the save's guarantees runs here,
+// with the rows of every system; each system's own rows are in its own file.
 #include "platform/data_file.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
