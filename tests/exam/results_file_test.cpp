@@ -1,6 +1,7 @@
 #include "exam/results_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +19,7 @@
 
 #include "exam/results_file_testing.h"
 #include "platform/code_page.h"
+#include "platform/data_file.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -356,6 +359,16 @@ TEST(ReadExamResultsFileTest, CreatesAnAbsentFileEmpty) {
 
 // ---- Failures -----------------------------------------------------------------------------
 
+// How the system answers a path that goes through a plain file, and a folder opened as a file.
+#ifdef _WIN32
+// Windows calls a path through a plain file missing, and a folder a file it may not open.
+constexpr std::errc kPathThroughAPlainFile = std::errc::no_such_file_or_directory;
+constexpr std::errc kFolderOpenedAsAFile = std::errc::permission_denied;
+#else
+constexpr std::errc kPathThroughAPlainFile = std::errc::not_a_directory;
+constexpr std::errc kFolderOpenedAsAFile = std::errc::is_a_directory;
+#endif
+
 class ResultsFileFailureTest : public testing::Test {
   protected:
     void expectBothFail(const fs::path& file, std::errc reason) {
@@ -393,7 +406,85 @@ TEST_F(ResultsFileFailureTest, ResultsFileThatIsAFolder) {
     EXPECT_TRUE(fs::is_directory(dir_ / "tkLib.dll"));
 }
 
+// What the exam's end shows when the save fails past the open, by the step that failed.
+struct SaveFailureCase {
+    std::string label;
+    void (*arrange)(const TempDir& dir, ResultsFileSeams& seams);  // tkLib.dll is there
+    std::string (*message)(const fs::path& file);
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ResultsFileSaveFailureTest : public testing::TestWithParam<SaveFailureCase> {};
+
+TEST_P(ResultsFileSaveFailureTest, NamesTheFileAndTheReason) {
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 9));
+    ResultsFileSeams seams;
+    GetParam().arrange(dir, seams);
+
+    const ResultsFileStatus status =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252), seams);
+
+    EXPECT_EQ(status.error, GetParam().message(file));
+}
+
+const SaveFailureCase kSaveFailures[] = {
+    {"InterruptedBeforeTheRename",
+     [](const TempDir&, ResultsFileSeams& seams) {
+         seams.save.beforeReplace = [](const fs::path&) { return false; };
+     },
+     [](const fs::path& file) {
+         return "Saving was interrupted before replacing the results file \"" + file.string() +
+                "\"";
+     }},
+    {"AnotherFileTookTheName",
+     [](const TempDir& dir, ResultsFileSeams& seams) {
+         seams.save.beforeReplace = [&dir](const fs::path&) {
+             fs::rename(dir / "tkLib.dll", dir / "moved away");
+             dir.write("tkLib.dll", oldRecords(1, 3));
+             return true;
+         };
+     },
+     [](const fs::path& file) {
+         return "Cannot replace the results file \"" + file.string() +
+                "\": " + make_error_code(DataFileError::ReplacedMeanwhile).message();
+     }},
+    {"HardLinkedFileWrittenInPlace",
+     [](const TempDir& dir, ResultsFileSeams& seams) {
+         fs::create_hard_link(dir / "tkLib.dll", dir / "other name");
+         seams.save.writer = [](int, std::string_view) { return EIO; };
+     },
+     [](const fs::path& file) {
+         return "Cannot write the results file \"" + file.string() +
+                "\": " + reasonText(std::errc::io_error);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, ResultsFileSaveFailureTest, testing::ValuesIn(kSaveFailures),
+                         [](const testing::TestParamInfo<SaveFailureCase>& test) {
+                             return test.param.label;
+                         });
+
 // ---- Crash safety -------------------------------------------------------------------------
+
+// Saved as a data file, which keeps what writing the file in place would keep (see
+// data_file_posix_test.cpp and data_file_windows_test.cpp): a temporary file a killed save left
+// beside it goes, as it would not with a plain write.
+TEST(ResultsFileReplaceTest, IsSavedAsADataFile) {
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 9));
+    dir.write(tempFileNamePrefix(file).string() + "a1B2c3", "half a save");
+
+    const ResultsFileStatus status =
+        AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252));
+
+    ASSERT_TRUE(status.ok()) << status.error;
+    EXPECT_EQ(dir.read("tkLib.dll"), oldRecords(1, 9) + kNew);
+    EXPECT_THAT(folderEntries(dir.path()), testing::ElementsAre("tkLib.dll"));
+}
 
 TEST(ResultsFileReplaceTest, InterruptedRotationLeavesTheOldFileWhole) {
     TempDir dir;

@@ -1,4 +1,4 @@
-// What the results file tests share: old records, the new one, and where the systems differ.
+// What the results file tests share: old records, the new one, and how they are looked at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,10 +82,5 @@ inline void PrintTo(const PlantedCase& c, std::ostream* out) {
 }
 
 class PlantedNameTest : public testing::TestWithParam<PlantedCase> {};
-
-// How the system answers a path that goes through a plain file, and a folder opened as a file
-// (results_file_posix_test.cpp, results_file_windows_test.cpp).
-extern const std::errc kPathThroughAPlainFile;
-extern const std::errc kFolderOpenedAsAFile;
 
 }  // namespace results_file_testing

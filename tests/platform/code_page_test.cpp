@@ -6,10 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system_differences.h"
 #include "support/case_name.h"
 
 namespace {
+
+// Where the systems' own code page tables differ.
+#ifdef _WIN32
+// Windows has U+05BA at 0xCA of 1255.
+constexpr char kUndefinedBytesOf1255[] =
+    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F"
+    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
+// Unicode's composition, used on Windows, keeps letter and point apart.
+constexpr char kPointedShin[] = "\u05E9\u05C1";
+#else
+// glibc's table of 1255 leaves 0xCA undefined.
+constexpr char kUndefinedBytesOf1255[] =
+    "\x81\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F\xCA"
+    "\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xFB\xFC\xFF";
+// glibc joins a pointed Hebrew letter into its presentation form.
+constexpr char kPointedShin[] = "\uFB2A";
+#endif
 
 struct LocaleCase {
     std::string locale;
@@ -206,7 +222,7 @@ const UndefinedCase kUndefinedCases[] = {
     {1252, "\x81\x8D\x8F\x90\x9D"},
     {1253, "\x81\x88\x8A\x8C\x8D\x8E\x8F\x90\x98\x9A\x9C\x9D\x9E\x9F\xAA\xD2\xFF"},
     {1254, "\x81\x8D\x8E\x8F\x90\x9D\x9E"},
-    {1255, undefinedBytesOf1255()},
+    {1255, kUndefinedBytesOf1255},
     {1256, ""},
     {1257, "\x81\x83\x88\x8A\x8C\x90\x98\x9A\x9C\x9F\xA1\xA5"},
     {1258, "\x81\x8A\x8D\x8E\x8F\x90\x9A\x9D\x9E"},
@@ -222,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(CodePages, CodePageUndefinedBytesTest, testing::ValuesI
 // Either way the system joins a pointed Hebrew letter, the bytes come back the same.
 TEST(CodePageTest, PointedHebrewLetterReadsBackAsTheSystemJoinsIt) {
     const CodePage codePage(1255);
-    const std::string text = pointedShin();
+    const std::string text = kPointedShin;
     EXPECT_EQ(codePage.toUtf8("\xF9\xD1"), text);
     EXPECT_EQ(codePage.fromUtf8(text), "\xF9\xD1");
 }

@@ -1,5 +1,6 @@
 // Saving a data file, on every system: whole or not at all, keeping what a plain write keeps,
-// and cleaning up after saves that were killed.
+// and cleaning up after saves that were killed. The table of the save's guarantees runs here,
+// with the rows of every system; each system's own rows are in its own file.
 #include "platform/data_file.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -83,6 +85,99 @@ TEST(DataFileTest, RemovesItsOwnLeftoversOnly) {
         EXPECT_EQ(dir.read(name), "keep") << name;
     }
 }
+
+// ---- The save's guarantees ------------------------------------------------------------------
+
+// Each row: the files before the save, the save, and what must hold afterwards.
+TEST_P(DataFileGuaranteeTest, Holds) {
+    SaveScene scene;
+    GetParam().arrange(scene);
+    if (HasFatalFailure()) {
+        return;
+    }
+    if (!scene.skipped.empty()) {
+        GTEST_SKIP() << scene.skipped;
+    }
+    const SaveScene::Save saveIt = [&scene] {
+        DataFile file = DataFile::open(scene.target, DataFile::Mode::Update);
+        if (scene.afterOpen) {
+            scene.afterOpen();
+        }
+        return describe(file.replace(kNewContent, scene.options), scene.dir.path());
+    };
+
+    EXPECT_EQ(scene.saver ? scene.saver(saveIt) : saveIt(), GetParam().outcome);
+
+    GetParam().holds(scene);
+}
+
+// A file with other names beside this one: a rename would part them, so it is written in place.
+const Guarantee kHardLinks[] = {
+    {"BothNamesSeeTheNewContentCutToItsLength",
+     [](SaveScene& scene) {
+         scene.dir.write("data", std::string(100, 'o'));
+         fs::create_hard_link(scene.dir / "data", scene.dir / "other name");
+     },
+     "saved",
+     [](const SaveScene& scene) {
+         EXPECT_EQ(scene.dir.read("other name"), kNewContent);
+         EXPECT_TRUE(fs::equivalent(scene.dir / "data", scene.dir / "other name"));
+         EXPECT_THAT(folderEntries(scene.dir.path()), ::testing::ElementsAre("data", "other name"));
+     }},
+    {"AFailedWriteNamesTheFile",
+     [](SaveScene& scene) {
+         scene.dir.write("data", "old content");
+         fs::create_hard_link(scene.dir / "data", scene.dir / "other name");
+         scene.options.writer = [](int, std::string_view) { return EIO; };
+     },
+     failedAt(ReplaceStep::WriteInPlace, make_error_code(std::errc::io_error), "data"),
+     [](const SaveScene& scene) {
+         EXPECT_TRUE(fs::equivalent(scene.dir / "data", scene.dir / "other name"));
+         EXPECT_THAT(folderEntries(scene.dir.path()), ::testing::ElementsAre("data", "other name"));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(HardLinks, DataFileGuaranteeTest, ::testing::ValuesIn(kHardLinks),
+                         guaranteeLabel);
+
+// Another file under the name by the time of the rename is not the file that was read: nothing
+// is saved, and both files stay as they are.
+const Guarantee kSwaps[] = {
+    {"AnotherFileTakesTheNameJustBeforeTheRename",
+     [](SaveScene& scene) {
+         scene.dir.write("data", "old content");
+         scene.options.beforeReplace = [&scene](const fs::path&) {
+             fs::rename(scene.dir / "data", scene.dir / "moved away");
+             scene.dir.write("data", "someone else's");
+             return true;
+         };
+     },
+     failedAt(ReplaceStep::Rename, DataFileError::ReplacedMeanwhile, "data"),
+     [](const SaveScene& scene) {
+         EXPECT_EQ(scene.dir.read("data"), "someone else's");
+         EXPECT_EQ(scene.dir.read("moved away"), "old content");
+         EXPECT_THAT(folderEntries(scene.dir.path()), ::testing::ElementsAre("data", "moved away"));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Swaps, DataFileGuaranteeTest, ::testing::ValuesIn(kSwaps), guaranteeLabel);
+
+// Only plain files count as leftovers.
+const Guarantee kLeftovers[] = {
+    {"AFolderOfTheLeftoversNameStays",
+     [](SaveScene& scene) {
+         scene.dir.write("data", "old content");
+         fs::create_directory(scene.dir / leftoverName(scene.target, "Folder"));
+     },
+     "saved",
+     [](const SaveScene& scene) {
+         EXPECT_EQ(scene.dir.read("data"), kNewContent);
+         EXPECT_TRUE(fs::is_directory(scene.dir / leftoverName(scene.target, "Folder")));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, DataFileGuaranteeTest, ::testing::ValuesIn(kLeftovers),
+                         guaranteeLabel);
 
 // ---- The order of a save's steps, and who may read the new content ----------------------
 
