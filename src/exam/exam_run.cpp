@@ -8,6 +8,7 @@
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
+#include "practice/answer_box.h"
 #include "practice/example_generator.h"
 #include "shell/main_menu.h"
 
@@ -217,12 +218,13 @@ void startExamen::Form_QueryUnload(bool& cancel) {
 void startExamen::Label11_Click() {
     std::array<std::int16_t, 3> given{};
     const std::string separator = app_.locale.decimalSeparator();
-    const std::array<const TextBox*, 3> boxes{&Text1, &Text2, &Text3};
+    const std::array<TextBox*, 3> boxes{&Text1, &Text2, &Text3};
     for (std::size_t row = 0; row < boxes.size(); ++row) {
         const std::optional<std::int16_t> answer =
             toInt16(boxes[row]->text().toStdString(), separator);
         if (!answer) {
             app_.dialogs.msgBox(QStringLiteral("Input number please!"));
+            sayNotANumber(*boxes[row]);
             return;
         }
         given[row] = *answer;
@@ -254,15 +256,15 @@ void startExamen::Label15_Click() {
 }
 
 void startExamen::Text1_GotFocus() {
-    Text1.clear();
+    clearAnswer(Text1);
 }
 
 void startExamen::Text2_GotFocus() {
-    Text2.clear();
+    clearAnswer(Text2);
 }
 
 void startExamen::Text3_GotFocus() {
-    Text3.clear();
+    clearAnswer(Text3);
 }
 
 bool startExamen::tasksOnShow() const {

@@ -16,6 +16,5 @@ void placeInTwips(QWidget& widget, const TwipsRect& rect) {
 bool isPressKey(const QKeyEvent& event) {
     const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const int key = event.key();
-    return plain && !event.isAutoRepeat() &&
-           (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
+    return plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
 }

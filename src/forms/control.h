@@ -26,7 +26,7 @@ void placeInTwips(QWidget& widget, const TwipsRect& rect);
 
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
 
-// Enter or Space without Ctrl, Alt or Shift, not repeated by holding the key.
+// Enter or Space without Ctrl, Alt or Shift.
 bool isPressKey(const QKeyEvent& event);
 
 // What a screen reader's "Press" runs on a control; empty when the control is no button to it.
@@ -234,7 +234,7 @@ class Control : public Base, public AccessiblePress {
         std::is_base_of_v<QLabel, Base> || std::is_same_v<QWidget, Base>;
 
     bool pressByKey(const QKeyEvent& event) {
-        if (kIsLabelButton && isPressKey(event)) {
+        if (kIsLabelButton && isPressKey(event) && !form().runtime().keyRepeats.isRepeat(event)) {
             if (const std::function<void()> action = press()) {
                 form().runtime().dispatch(action);
                 return true;

@@ -243,7 +243,7 @@ void Form::keyPastLabel(QKeyEvent* event) {
 // Escape does what the close box does, question and all.
 void Form::closeOnEscape(const QKeyEvent& event) {
     const bool plain = (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (event.key() == Qt::Key_Escape && plain && !event.isAutoRepeat()) {
+    if (event.key() == Qt::Key_Escape && plain && !runtime_.keyRepeats.isRepeat(event)) {
         close();
     }
 }

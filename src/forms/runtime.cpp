@@ -1,6 +1,7 @@
 #include "forms/runtime.h"
 
 #include "forms/form.h"
+#include "platform/key_state.h"
 
 FormsRegistry::~FormsRegistry() = default;
 
@@ -54,7 +55,7 @@ MsgResult MessageBoxes::msgBox(const QString& text, MsgButtons buttons, MsgIcon 
 }
 
 Runtime::Runtime(Clock& clockService, Dialogs& dialogService)
-    : clock(clockService), dialogs(*this, dialogService) {}
+    : clock(clockService), dialogs(*this, dialogService), keyRepeats(keyIsDown) {}
 
 Runtime::~Runtime() {
     for (Form* form : loadedForms.loaded()) {

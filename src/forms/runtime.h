@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "forms/key_repeats.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -91,6 +92,7 @@ class Runtime {
     Clock& clock;
     MessageBoxes dialogs;
     FormsRegistry loadedForms;
+    KeyRepeats keyRepeats;
 
     // Closes every screen at once, without questions, and unwinds the current event.
     [[noreturn]] void end();

@@ -5,6 +5,7 @@
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/number_text.h"
+#include "practice/answer_box.h"
 #include "practice/example_generator.h"
 #include "shell/main_menu.h"
 
@@ -225,6 +226,7 @@ void Form1::check() {
         if (!answer) {
             app_.dialogs.msgBox(QStringLiteral("Enter number please"), MsgButtons::Ok,
                                 MsgIcon::None, QStringLiteral("Error"));
+            sayNotANumber(rows_.at(i).answer);
             return;
         }
         *rights.at(i) = *answer == product ? 1 : 0;
@@ -309,7 +311,7 @@ void Form1::setOuterWidth(int twips) {
 
 void Form1::clearUnlocked(TextBox& box) {
     if (!box.locked()) {
-        box.clear();
+        clearAnswer(box);
     }
 }
 

@@ -287,6 +287,38 @@ TEST_F(TestsScreenAccessibilityTest, EachBoxIsNamedByItsExampleAsTheFocusEntersI
     EXPECT_EQ(screen.Text2.text(), QString()) << "GotFocus emptied the box";
 }
 
+// After the message that an answer is no number, the reader says which box holds it; the
+// focus stays where it was.
+TEST_F(TestsScreenAccessibilityTest, TheBoxThatIsNoNumberIsNamedAfterTheMessage) {
+    SKIP_WITHOUT_ACTIVATION();
+    Form1& screen = open();
+    screen.Text1.setText(QStringLiteral("56"));
+    screen.Text2.setText(QStringLiteral("2l"));
+    screen.Text3.setText(QStringLiteral("14"));
+    log.clear();
+    t.dialogs.expect(QStringLiteral("Enter number please"));
+    press(find(screen, QAccessible::Button, QStringLiteral("Check")));
+    drive::settle();
+    EXPECT_TRUE(t.dialogs.allAnswered());
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("7 times 3: not a number.")});
+    EXPECT_EQ(screen.Label11.caption(), QStringLiteral("Check"));
+}
+
+// Coming back to an answer empties its box, as it always did, and now says so; the question
+// marks of new examples go without a word.
+TEST_F(TestsScreenAccessibilityTest, AnAnswerEmptiedByComingBackToItIsSaid) {
+    SKIP_WITHOUT_ACTIVATION();
+    Form1& screen = open();
+    drive::type(screen, QStringLiteral("56"));
+    drive::key(screen, Qt::Key_Tab);
+    EXPECT_EQ(screen.Text2.text(), QString());
+    EXPECT_TRUE(log.announcements().isEmpty()) << "the question marks are no answer";
+    drive::key(screen, Qt::Key_Tab, Qt::ShiftModifier);
+    drive::settle();
+    EXPECT_EQ(screen.Text1.text(), QString());
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("7 times 8: answer cleared.")});
+}
+
 class ExamRunAccessibilityTest : public ::testing::Test {
   protected:
     startExamen& start(std::int16_t level) {
@@ -329,6 +361,33 @@ TEST_F(ExamRunAccessibilityTest, TheBoxesAreNamedByTheirExamplesAndANewTaskIsAnn
               (QStringList{QStringLiteral("focus: 2 times 5"),
                            QStringLiteral("announce: Task 2 of 2: 2 times 5, 6 times 6, "
                                           "8 times 9.")}));
+}
+
+TEST_F(ExamRunAccessibilityTest, TheBoxThatIsNoNumberIsNamedAfterTheMessage) {
+    SKIP_WITHOUT_ACTIVATION();
+    startExamen& run = start(2);
+    log.clear();
+    t.dialogs.expect(QStringLiteral("Input number please!"));
+    answer(run, "12", "56", "");
+    drive::settle();
+    EXPECT_TRUE(t.dialogs.allAnswered());
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("9 times 6: not a number.")});
+    EXPECT_EQ(run.Label9.caption(), QStringLiteral("1/2"));
+}
+
+TEST_F(ExamRunAccessibilityTest, AnAnswerEmptiedByComingBackToItIsSaid) {
+    SKIP_WITHOUT_ACTIVATION();
+    startExamen& run = start(2);
+    ASSERT_TRUE(run.Text1.setFocusTo());
+    drive::settle();
+    drive::type(run, QStringLiteral("12"));
+    drive::key(run, Qt::Key_Tab);
+    drive::type(run, QStringLiteral("63"));
+    log.clear();
+    drive::key(run, Qt::Key_Tab, Qt::ShiftModifier);
+    drive::settle();
+    EXPECT_EQ(run.Text1.text(), QString());
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("3 times 4: answer cleared.")});
 }
 
 TEST_F(ExamRunAccessibilityTest, TheMarkIsAnnouncedAndNoHiddenBoxKeepsTheFocus) {

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The real program worked by the keyboard alone, as a child without a mouse would: Tab and Enter
 # on the main menu's Tests, a figure chosen by its digit, three answers typed, Check by Enter,
-# then Escape and OK on the close question, back to the main menu.
+# then Escape and OK on the close question, back to the main menu. Then ten rounds of Escape on
+# the main menu and Escape on its exit question, and ten of Enter on the focused Tests, the
+# figure, Escape and Enter on the close question: every press acts, though the window it went
+# to closes on it.
 # Usage: keyboard_only.sh path/to/pelorin
 set -euo pipefail
 
@@ -69,6 +72,46 @@ x xwininfo -id "$menu" 2>/dev/null | grep -q 'IsViewable' || fail "the main menu
 wait_until_hidden "$tests" "the Tests screen, after OK,"
 [ -z "$(visible 'Pelorin - Tests')" ] || fail "the close question or the Tests screen stayed"
 echo "$check: main menu back"
+
+# The first visible window of that title that is none of the windows given; fails after 5 s.
+new_window() {
+    local title=$1 id
+    shift
+    for _ in $(seq 50); do
+        for id in $(visible "$title"); do
+            [[ " $* " == *" $id "* ]] || { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+for round in $(seq 10); do
+    keys Escape
+    box=$(new_window 'Pelorin ' "$menu") || fail "Escape $round on the main menu asked nothing"
+    wait_for_focus "$box" "exit question $round"
+    keys Escape
+    wait_until_hidden "$box" "exit question $round, after Escape,"
+    wait_for_focus "$menu" "the main menu after exit question $round"
+done
+echo "$check: 10 exit questions asked and cancelled by Escape"
+
+for round in $(seq 10); do
+    keys Return
+    wait_for_screen 'Pelorin - Figure' 317x333 "figure chooser after Enter $round on Tests"
+    wait_for_focus "$win" "the figure chooser, round $round"
+    keys 3
+    wait_for_screen 'Pelorin - Tests' 294x457 "Tests screen, round $round"
+    tests=$win
+    wait_for_focus "$tests" "the Tests screen, round $round"
+    keys Escape
+    question=$(new_window 'Pelorin - Tests' "$tests") || fail "Escape $round on Tests asked nothing"
+    wait_for_focus "$question" "close question $round"
+    keys Return
+    wait_until_hidden "$tests" "the Tests screen after OK $round"
+    wait_for_focus "$menu" "the main menu after OK $round"
+done
+echo "$check: 10 rounds of Enter on the close question, then on Tests"
 
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
