@@ -210,9 +210,6 @@ std::optional<std::string> readAll(const DataFile& file, std::string& bytes) {
 
 namespace {
 
-// A file system keeps a file's times in steps (FAT in two seconds) and by a clock that may lag
-// the system's a little: a file changed less than this before it was read could change again
-// and keep its times.
 constexpr std::chrono::seconds kSettledAfter{3};
 
 std::int64_t nanosecondsSince1970(std::chrono::system_clock::time_point time) {
@@ -220,6 +217,11 @@ std::int64_t nanosecondsSince1970(std::chrono::system_clock::time_point time) {
 }
 
 }  // namespace
+
+bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt) {
+    const auto settledBy = std::chrono::duration_cast<std::chrono::nanoseconds>(kSettledAfter);
+    return stamp.changed < readAt - settledBy.count();
+}
 
 // Opened on every call, so writes from another program or screen are seen at once; read again
 // only when the file is no longer the one read last. Reading the settings asks for one value at
@@ -236,8 +238,7 @@ FileRegistry::Loaded FileRegistry::load() const {
         return {documentOf({}), std::move(error), std::nullopt};
     }
     RegDocument& document = documentOf(std::move(bytes));
-    const auto settledBy = std::chrono::duration_cast<std::chrono::nanoseconds>(kSettledAfter);
-    if (stamp && stamp->changed < openedAt - settledBy.count()) {
+    if (stamp && settledWhenRead(*stamp, openedAt)) {
         parsed_->stamp = stamp;
     }
     return {document, std::nullopt, std::nullopt};

@@ -15,6 +15,12 @@
 
 class RegDocument;
 
+// Whether a file read at readAt (nanoseconds since 1970) is known by its stamp alone until the
+// stamp changes: only when it last changed well before it was read. A file system keeps times in
+// steps (FAT in two seconds) and by a clock that may lag the system's, so a file changed shortly
+// before it was read could change again and keep its times.
+bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt);
+
 class FileRegistry : public Registry {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform/registry_calls.h"
 #include "platform/registry_file.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -445,21 +447,100 @@ TEST_F(FileRegistryTest, AnOutsideEditOfTheSameLengthIsReadAndKeptByTheNextSave)
 }
 
 // A file that last changed long before it is read is not read again while it stays the same
-// file; a same-length edit in place changes its times, so it is read all the same.
-TEST_F(FileRegistryTest, ASettledFileEditedInPlaceIsReadAgain) {
+// file. A same-length edit in place whose modification time is put back, as cp -p, rsync -t
+// or a backup tool leave it, still changes the file's change time, which nothing can set: it
+// is read, and the next save keeps it rather than the values read before.
+TEST_F(FileRegistryTest, ASettledFileEditedInPlaceWithItsTimePutBackIsReadAgain) {
     writeFile(withSection("\"Test_Number\"=\"7\"\r\n"));
+    const auto modified = std::filesystem::last_write_time(file);
     FileRegistry later(file, writeAllBytes,
                        [] { return std::chrono::system_clock::now() + std::chrono::hours(1); });
     const RegHandle key = openKey(later);
     ASSERT_EQ(query(later, key, "test_number").bytes, "7\0"s);
 
     writeFile(withSection("\"Test_Number\"=\"8\"\r\n"));
-    // Times of its own, whatever steps the file system keeps them in.
-    std::filesystem::last_write_time(
-        file, std::filesystem::last_write_time(file) - std::chrono::hours(24));
+    std::filesystem::last_write_time(file, modified);
 
     EXPECT_EQ(query(later, key, "test_number").bytes, "8\0"s);
+    ASSERT_EQ(setValue(later, key, "Exam_min", kRegSz, "5"), kRegSuccess);
+    EXPECT_EQ(fileBytes(), withSection("\"Test_Number\"=\"8\"\r\n\"Exam_min\"=\"5\"\r\n"));
 }
+
+#ifdef __linux__
+// What the process has read so far, in bytes, by every read call.
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t count = 0;
+    while (io >> field >> count) {
+        if (field == "rchar:") {
+            return count;
+        }
+    }
+    ADD_FAILURE() << "/proc/self/io has no rchar";
+    return 0;
+}
+
+struct RereadCase {
+    const char* name;
+    std::chrono::hours readerAhead;  // how far the reader's clock is ahead of the file's change
+    bool readAgain;
+};
+
+class FileRegistryRereadTest : public FileRegistryTest,
+                               public ::testing::WithParamInterface<RereadCase> {};
+
+// A settled file is read once however many values are asked of it; one that changed just
+// before it was read is read for each, since its times may not yet tell a change.
+TEST_P(FileRegistryRereadTest, ASettledFileIsReadOnce) {
+    const std::string comment = "; " + std::string(1 << 20, 'x') + "\r\n";
+    writeFile(withSection("\"Test_Number\"=\"7\"\r\n" + comment));
+    const auto ahead = GetParam().readerAhead;
+    FileRegistry reader(file, writeAllBytes,
+                        [ahead] { return std::chrono::system_clock::now() + ahead; });
+    const RegHandle key = openKey(reader);
+    ASSERT_EQ(query(reader, key, "test_number").bytes, "7\0"s);
+    const std::uint64_t before = bytesReadSoFar();
+    ASSERT_EQ(query(reader, key, "test_number").bytes, "7\0"s);
+    EXPECT_EQ(bytesReadSoFar() - before > comment.size(), GetParam().readAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, FileRegistryRereadTest,
+                         ::testing::Values(RereadCase{"Settled", std::chrono::hours(1), false},
+                                           RereadCase{"JustChanged", std::chrono::hours(0), true}),
+                         CaseName());
+#endif
+
+// Known by its stamp only once it changed more than 3 s before it was read; nanoseconds on
+// either side of the edge, and a change after the read (a clock set back).
+struct SettledCase {
+    const char* name;
+    std::int64_t changedBeforeRead;  // nanoseconds
+    bool settled;
+};
+
+class SettledStampTest : public ::testing::TestWithParam<SettledCase> {};
+
+TEST_P(SettledStampTest, OnlyAFileChangedWellBeforeItsReadIsSettled) {
+    const std::int64_t readAt = 1'700'000'000'000'000'000;
+    FileStamp stamp;
+    stamp.changed = readAt - GetParam().changedBeforeRead;
+    stamp.modified = stamp.changed;
+    EXPECT_EQ(settledWhenRead(stamp, readAt), GetParam().settled);
+}
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Edge, SettledStampTest,
+    ::testing::Values(SettledCase{"AnHourBefore", 3600 * kSecond, true},
+                      SettledCase{"JustOverThreeSeconds", 3 * kSecond + 1, true},
+                      SettledCase{"ThreeSeconds", 3 * kSecond, false},
+                      SettledCase{"JustUnderThreeSeconds", 3 * kSecond - 1, false},
+                      SettledCase{"TwoSecondsAsFatKeepsThem", 2 * kSecond, false},
+                      SettledCase{"AtTheRead", 0, false},
+                      SettledCase{"AfterTheRead", -kSecond, false}),
+    CaseName());
 
 TEST_F(FileRegistryTest, TextWithLineBreakIsRefusedAndReported) {
     const std::string before = withSection("\"x\"=\"1\"\r\n");
