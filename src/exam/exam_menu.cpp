@@ -32,7 +32,7 @@ frmExamen::frmExamen(App& app)
       app_(app) {
     placeAt(4680, 2355);
     styleControls();
-    setAccessibleDescription(Label1.caption() + QStringLiteral(". ") + Label5.caption());
+    setAccessibleDescription(Label5.caption());  // Label1 is read as it takes the focus
     buttons_.add(Shape3, kLightPink, [this] { openExamSetup(); });
     buttons_.add(Shape2, kLightPink, [this] { openResults(); });
     // A press beside the word goes straight back; a click on the word asks first.

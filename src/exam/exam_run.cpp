@@ -114,7 +114,8 @@ void startExamen::nameUncaptionedControls() {
     Label8.setAccessibleDescription(QStringLiteral("Pupil"));
     Label9.setAccessibleDescription(QStringLiteral("Task"));
     setAccessibleDescription(
-        QStringLiteral("Type the products of the three examples. Enter brings the next task."));
+        QStringLiteral("Type the products of the three examples. Enter or Space brings the next "
+                       "task."));
 }
 
 void startExamen::styleControls() {

@@ -129,7 +129,9 @@ void Form4::styleControls() {
 
 // What a screen reader calls the controls that have no caption of their own.
 void Form4::nameUncaptionedControls() {
-    setAccessibleDescription(Label1.caption());
+    // Label1 is read as it takes the focus.
+    setAccessibleDescription(
+        QStringLiteral("Type your name, then the level of complexity; Enter confirms each."));
     Text1.setAccessibleName(QStringLiteral("Name"));
     Text1.setAccessibleDescription(QString::fromUtf8(kQuestion.data(), kQuestion.size()));
     Command1.setAccessibleName(QStringLiteral("Confirm the name"));

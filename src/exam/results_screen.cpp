@@ -38,7 +38,7 @@ frmResults::frmResults(App& app)
       app_(app) {
     buildRows();
     styleControls();
-    setAccessibleDescription(Label4.caption() + QStringLiteral(". Tab goes from row to row."));
+    setAccessibleDescription(QStringLiteral("Tab goes from row to row."));  // Label4: the focus
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
     setOpeningFocus(Label4);

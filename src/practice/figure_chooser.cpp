@@ -60,8 +60,8 @@ frmNumber::frmNumber(App& app)
     // The digits 2 to 9 choose their disc and A the whole table; a screen reader says so when
     // the chooser opens.
     setKeyPreview(true);
-    setAccessibleDescription(
-        Label1.caption() + QStringLiteral(": press 2 to 9 for a figure, or A for all the table."));
+    // Label1 is read as it takes the focus.
+    setAccessibleDescription(QStringLiteral("Press 2 to 9 for a figure, or A for all the table."));
     setOpeningFocus(Label1);
     connectHandlers();
 }

@@ -30,12 +30,13 @@ frmAbout::frmAbout(App& app)
 }
 
 // A screen reader reads the box line by line when it opens, the maker's name as one word rather
-// than the letters it is spaced into, and finds the program's name focused.
+// than the letters it is spaced into, then the program's name, which has the focus; and how the
+// box, which has no button, is closed.
 void frmAbout::readAsLines() {
     Label1.setAccessibleName(Label1.caption().remove(QLatin1Char(' ')));
-    setAccessibleDescription(QStringList{Label1.accessibleName(), Label2.caption(),
-                                         Label3.caption(),
-                                         Label4.caption() + QLatin1Char(' ') + Label5.caption()}
+    setAccessibleDescription(QStringList{Label1.accessibleName(), Label3.caption(),
+                                         Label4.caption() + QLatin1Char(' ') + Label5.caption(),
+                                         QStringLiteral("Escape closes")}
                                  .join(QStringLiteral(". ")));
     setOpeningFocus(Label2);
 }

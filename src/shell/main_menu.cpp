@@ -45,8 +45,8 @@ Form5::Form5(App& app)
       Image3(this, {5730, 6255, 2430, 1605}),
       app_(app) {
     setCaption(QStringLiteral("Pelorin "));
-    setAccessibleDescription(Label7.caption().trimmed() +
-                             QStringLiteral(": Tab goes from one to the next, Enter opens it."));
+    // The prompt itself is read as it takes the focus.
+    setAccessibleDescription(QStringLiteral("Tab goes from one task to the next, Enter opens it."));
     setIcon(QIcon(assetPicture(QStringLiteral("icon.png"))));
     setPicture(assetPicture(QStringLiteral("paper_light.png")));
     setMouseIcon(handCursor());

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QRegularExpression>
 #include <functional>
 
 #include "exam/exam_menu.h"
@@ -73,14 +74,14 @@ const PurposeCase kScreens[] = {
      },
      0,
      "Pelorin ",
-     {"Please choose the task", "Tab", "Enter"},
+     {"Tab", "Enter"},
      "Please choose the task",
      ""},
     {"About",
      besideTheMenu<frmAbout>(),
      0,
      "About Pelorin",
-     {"Tumbleroot. Pelorin ver. 1.5. \u00a9 2004 Tumbleroot Studio. Programming: K. Ollo"},
+     {"Tumbleroot. \u00a9 2004 Tumbleroot Studio. Programming: K. Ollo", "Escape closes"},
      "Pelorin ver. 1.5",
      ""},
     {"Options",
@@ -101,7 +102,7 @@ const PurposeCase kScreens[] = {
      inPlaceOfTheMenu<frmNumber>(),
      0,
      "Pelorin - Figure",
-     {"Choose the Figure", "2 to 9", "A for all the table"},
+     {"2 to 9", "A for all the table"},
      "Choose the Figure",
      ""},
     {"Tests",
@@ -128,14 +129,14 @@ const PurposeCase kScreens[] = {
      inPlaceOfTheMenu<frmExamen>(),
      0,
      "Pelorin - Exam menu",
-     {"take an exam", "press Exam.", "results of the previous exams, press Results."},
+     {"results of the previous exams, press Results."},
      "If you want to take an exam of knowledge of the multiplication table, press Exam",
      ""},
     {"ExamSetup",
      inPlaceOfTheMenu<Form4>(),
      3000,
      "Pelorin - Exam setup",
-     {"Let's start the Exam!"},
+     {"Type your name", "level", "Enter"},
      "Name",
      ""},
     {"ExamRun",
@@ -146,14 +147,14 @@ const PurposeCase kScreens[] = {
      }),
      0,
      "Pelorin - Exam tasks",
-     {"products of the three examples", "Enter"},
+     {"products of the three examples", "Enter or Space"},
      "3 times 4",
      "Task 1 of 2: 3 times 4, 7 times 8, 9 times 6."},
     {"Results",
      inPlaceOfTheMenu<frmResults>(storeTwoResults),
      0,
      "Pelorin - Results",
-     {"The last 10 results of the exams", "row to row"},
+     {"row to row"},
      "The last 10 results of the exams",
      ""},
 };
@@ -170,12 +171,28 @@ class ScreenPurposeTest : public ::testing::TestWithParam<PurposeCase> {
     TestApp t;
 };
 
-QString focusedName(const QWidget& window) {
+QString focusedText(const QWidget& window, QAccessible::Text text) {
     QWidget* focus = QApplication::focusWidget();
     if (focus == nullptr || focus->window() != &window || focus == &window) {
         return {};
     }
-    return QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+    return QAccessible::queryAccessibleInterface(focus)->text(text);
+}
+
+QString focusedName(const QWidget& window) {
+    return focusedText(window, QAccessible::Name);
+}
+
+// The sentences of a text as a reader says them, without their closing marks, in lower case.
+QStringList sentencesOf(const QString& text) {
+    static const QRegularExpression end(QStringLiteral("[.!?:;]+(\\s+|$)"));
+    QStringList sentences;
+    for (const QString& sentence : text.split(end, Qt::SkipEmptyParts)) {
+        if (!sentence.trimmed().isEmpty()) {
+            sentences << sentence.trimmed().toLower();
+        }
+    }
+    return sentences;
 }
 
 TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
@@ -206,6 +223,32 @@ TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
     const QStringList expected =
         *c.announced == '\0' ? QStringList{} : QStringList{QString::fromUtf8(c.announced)};
     EXPECT_EQ(log.announcements(), expected);
+}
+
+// All a reader says as the screen opens: the window's name and description, the focused
+// control's name and description, and what is announced. No sentence of it comes twice.
+TEST_P(ScreenPurposeTest, SaysEachSentenceOnceAsItOpens) {
+    const PurposeCase& c = GetParam();
+    ScreenReaderLog log;
+    Form& screen = c.open(t);
+    drive::settle();
+    t.clock.advance(c.afterMs);
+    drive::settle();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&screen);
+    const QStringList heard =
+        QStringList{window->text(QAccessible::Name), window->text(QAccessible::Description),
+                    focusedText(screen, QAccessible::Name),
+                    focusedText(screen, QAccessible::Description)} +
+        log.announcements();
+    QStringList said;
+    for (const QString& text : heard) {
+        for (const QString& sentence : sentencesOf(text)) {
+            EXPECT_FALSE(said.contains(sentence))
+                << "'" << sentence.toStdString()
+                << "' twice in: " << heard.join(QStringLiteral(" | ")).toStdString();
+            said << sentence;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenPurposeTest, ::testing::ValuesIn(kScreens), CaseName());
