@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -302,6 +303,11 @@ HScrollBar::HScrollBar(QWidget* parent, int min, int max, int value, const Twips
             form().runtime().dispatch(onChange);
         }
     });
+}
+
+void HScrollBar::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback<bool> byKey(byKey_, true);
+    Control<QScrollBar>::keyPressEvent(event);
 }
 
 void HScrollBar::setValueChecked(int value) {

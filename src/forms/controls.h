@@ -167,6 +167,14 @@ class HScrollBar : public Control<QScrollBar> {
     std::function<void()> onChange;
     // Throws InvalidPropertyValue outside min..max.
     void setValueChecked(int value);
+    // Whether the value is changing under a key pressed on the bar itself.
+    bool changingByKey() const { return byKey_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool byKey_ = false;
 };
 
 class CommandButton : public Control<QPushButton> {

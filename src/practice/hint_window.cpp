@@ -110,7 +110,11 @@ void frmHint::HScroll1_Change() {
             fitToText(*label);
         }
     }
-    Command1.setFocusTo();
+    // A key on the bar keeps the focus there, so that the next key steps the figure again
+    // rather than bring the focus back.
+    if (!HScroll1.changingByKey()) {
+        Command1.setFocusTo();
+    }
     const QString column = readRows();
     announce(*this, accessibleName() + QStringLiteral(". ") + column);
 }

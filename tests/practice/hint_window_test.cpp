@@ -101,6 +101,21 @@ TEST_F(HintWindowTest, TheArrowKeysMoveTheFigureAsTheArrowButtonsDo) {
     expectColumn(hint, 2);
 }
 
+// Each key steps the figure and leaves the focus on the bar for the next; Close takes the focus
+// only from a change by the mouse or by code.
+TEST_F(HintWindowTest, TheKeysStepTheFigureAndKeepTheFocusOnTheBar) {
+    frmHint& hint = openHint();
+    hint.HScroll1.setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        drive::key(hint, key);
+        EXPECT_EQ(QApplication::focusWidget(), &hint.HScroll1);
+    }
+    expectColumn(hint, 4);
+    pressArrow(hint, true);
+    expectColumn(hint, 5);
+    EXPECT_EQ(QApplication::focusWidget(), &hint.Command1);
+}
+
 TEST_F(HintWindowTest, EnterAfterAChangeClosesAndTheNextOpeningShowsTwoAgain) {
     frmHint& hint = openHint();
     hint.HScroll1.setValueChecked(7);
