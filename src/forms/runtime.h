@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "forms/look.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -83,7 +84,7 @@ class MessageBoxes {
 
 class Runtime {
   public:
-    Runtime(Clock& clock, Dialogs& dialogs);
+    Runtime(Clock& clock, Dialogs& dialogs, Look look = Look());
     virtual ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -91,6 +92,7 @@ class Runtime {
     Clock& clock;
     MessageBoxes dialogs;
     FormsRegistry loadedForms;
+    const Look look;
 
     // Closes every screen at once, without questions, and unwinds the current event.
     [[noreturn]] void end();
