@@ -1,3 +1,4 @@
+// High contrast elsewhere: GNOME's setting, or a GTK theme named HighContrast.
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>

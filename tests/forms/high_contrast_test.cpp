@@ -5,17 +5,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -281,6 +286,77 @@ class HighContrastScreenTest : public ::testing::TestWithParam<ScreenOpening> {}
 TEST_P(HighContrastScreenTest, EveryTextReachesSevenToOneOnItsGround) {
     TestApp t({.highContrast = true});
     expectReadable(GetParam().open(t));
+}
+
+// The outline a control's edge is drawn on: a box's, a button's or a scroll bar's rectangle,
+// a check box's square; empty for controls without one.
+QRect edgeOf(const QWidget& widget) {
+    if (qobject_cast<const QLineEdit*>(&widget) != nullptr ||
+        qobject_cast<const QPushButton*>(&widget) != nullptr ||
+        qobject_cast<const QScrollBar*>(&widget) != nullptr) {
+        return widget.rect();
+    }
+    if (const auto* check = qobject_cast<const QCheckBox*>(&widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        return check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    }
+    return {};
+}
+
+// The lowest ratio along a control's edge against the window's white ground; 21 without one.
+double lowestEdgeRatio(QWidget& window, const QWidget& widget, const QImage& seen) {
+    const QRect edge = edgeOf(widget);
+    double lowest = 21.0;
+    if (edge.isEmpty()) {
+        return lowest;
+    }
+    const QRect box(widget.mapTo(&window, edge.topLeft()), edge.size());
+    const auto at = [&](int x, int y) {
+        if (seen.rect().contains(x, y)) {
+            lowest = std::min(lowest, contrastRatio(QColor::fromRgb(seen.pixel(x, y)), Qt::white));
+        }
+    };
+    for (int x = box.left(); x <= box.right(); ++x) {
+        at(x, box.top());
+        at(x, box.bottom());
+    }
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        at(box.left(), y);
+        at(box.right(), y);
+    }
+    return lowest;
+}
+
+std::vector<std::pair<std::string, double>> measureEdges(QWidget& window) {
+    drive::settle();
+    if (QWidget* focused = window.focusWidget()) {
+        focused->clearFocus();
+    }
+    const QImage seen = picture(window);
+    std::vector<std::pair<std::string, double>> edges;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (widget->isVisibleTo(&window) && !edgeOf(*widget).isEmpty()) {
+            edges.emplace_back(nameOf(*widget), lowestEdgeRatio(window, *widget, seen));
+        }
+    }
+    return edges;
+}
+
+TEST_P(HighContrastScreenTest, EveryBoxButtonAndScrollBarEdgeReachesSevenToOne) {
+    TestApp t({.highContrast = true});
+    for (const auto& [name, lowest] : measureEdges(GetParam().open(t))) {
+        EXPECT_GE(lowest, 7.0) << name;
+    }
+}
+
+// The style's own edges are light: the edges are measured, and black only in high contrast.
+TEST(HighContrastScreenTest, TheDefaultLookKeepsTheStylesLightEdges) {
+    TestApp t;
+    const auto edges = measureEdges(open_screen::shown<Options>(t));
+    ASSERT_FALSE(edges.empty());
+    EXPECT_TRUE(std::any_of(edges.begin(), edges.end(),
+                            [](const auto& edge) { return edge.second < 7.0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HighContrastScreenTest,
