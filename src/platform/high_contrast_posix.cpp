@@ -25,8 +25,11 @@ bool desktopAsksHighContrast() {
     if (qEnvironmentVariable("GTK_THEME").contains(QLatin1String("HighContrast"))) {
         return true;
     }
+    if (!isGnome()) {
+        return false;
+    }
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (!isGnome() || gsettings.isEmpty()) {
+    if (gsettings.isEmpty()) {
         return false;
     }
     QProcess query;
