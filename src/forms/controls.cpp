@@ -204,7 +204,7 @@ void Line::paintEvent(QPaintEvent*) {
 Image::Image(QWidget* parent, const TwipsRect& rect) : Control<QWidget>(parent, rect) {}
 
 void Image::setPicture(const QPixmap& picture) {
-    picture_ = picture;
+    picture_ = lookOf(*this).picture(picture);
     update();
 }
 

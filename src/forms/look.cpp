@@ -8,9 +8,17 @@
 
 namespace {
 
+// A table, as a picture asks for every one of its pixels.
 double toLinear(int channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::array<double, 256> kLinear = [] {
+        std::array<double, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            table[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return kLinear[static_cast<std::size_t>(std::clamp(channel, 0, 255))];
 }
 
 double toEncoded(double linear) {
@@ -74,6 +82,26 @@ QColor Look::fill(const QColor& colour) const {
         channel += (1 - channel) * toWhite;
     }
     return fromLinear(linear, true);
+}
+
+QPixmap Look::picture(const QPixmap& picture) const {
+    if (!highContrast_ || picture.isNull()) {
+        return picture;
+    }
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = QColor::fromRgb(row[x]);
+            const double luminance = relativeLuminance(colour);
+            if (luminance > kInkLuminance && luminance < kFillLuminance) {
+                row[x] = (fill(colour).rgb() & RGB_MASK) | (row[x] & ~RGB_MASK);
+            }
+        }
+    }
+    QPixmap lightened = QPixmap::fromImage(image);
+    lightened.setDevicePixelRatio(picture.devicePixelRatio());
+    return lightened;
 }
 
 QColor Look::ground(const QColor& colour) const {

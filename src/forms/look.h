@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPixmap>
 
 // WCAG 2's relative luminance of an opaque colour, 0 for black to 1 for white.
 double relativeLuminance(const QColor& colour);
@@ -34,6 +35,10 @@ class Look {
     // the textured pictures are left out too, as no contrast can be promised on a texture.
     QColor ground(const QColor& colour) const;
     bool plainGrounds() const { return highContrast_; }
+    // A picture: in high contrast every colour between kInkLuminance and kFillLuminance is
+    // lightened as a fill is, so what is drawn dark on it (the EXAM on its oval) reaches 7:1,
+    // while dark outlines and black stay.
+    QPixmap picture(const QPixmap& picture) const;
     // The palette of windows and message boxes: the classic light one, or black on white with
     // a disabled grey that still reaches 7:1.
     QPalette palette() const;

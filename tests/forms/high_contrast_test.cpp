@@ -26,6 +26,7 @@
 #include "app/app.h"
 #include "exam/results_file.h"
 #include "forms/look.h"
+#include "forms/resources.h"
 #include "support/case_name.h"
 #include "support/open_screens.h"
 
@@ -348,6 +349,40 @@ TEST_P(HighContrastScreenTest, EveryBoxButtonAndScrollBarEdgeReachesSevenToOne) 
     for (const auto& [name, lowest] : measureEdges(GetParam().open(t))) {
         EXPECT_GE(lowest, 7.0) << name;
     }
+}
+
+// Pictures with dark drawing on a colour (the EXAM on its oval, a figure on its disc): no
+// opaque colour of theirs lies between a dark drawing's and a fill's luminance, so black on
+// any of them reaches 7:1.
+TEST_P(HighContrastScreenTest, PicturesHoldNoMidToneUnderTheirDarkDrawing) {
+    TestApp t({.highContrast = true});
+    Form& screen = GetParam().open(t);
+    for (const QWidget* control : screen.findChildren<QWidget*>()) {
+        const auto* image = dynamic_cast<const Image*>(control);
+        if (image == nullptr) {
+            continue;  // Image has no meta-object of its own: findChildren<Image*> would take any
+        }
+        const QImage seen = image->picture().toImage().convertToFormat(QImage::Format_ARGB32);
+        int midTones = 0;
+        for (int y = 0; y < seen.height(); ++y) {
+            for (int x = 0; x < seen.width(); ++x) {
+                const QColor colour = QColor::fromRgba(seen.pixel(x, y));
+                const double luminance = relativeLuminance(colour);
+                midTones += colour.alpha() == 255 && luminance > Look::kInkLuminance &&
+                            luminance < Look::kFillLuminance;
+            }
+        }
+        EXPECT_EQ(midTones, 0) << image->accessibleName().toStdString();
+    }
+}
+
+// The EXAM oval is violet under black, 5.7:1: only high contrast lightens it.
+TEST(HighContrastScreenTest, TheDefaultLookKeepsThePicturesAsDrawn) {
+    TestApp t;
+    Form5& menu = static_cast<Form5&>(open_screen::shown<Form5>(t));
+    EXPECT_EQ(menu.Image1.picture().toImage(),
+              assetPicture(QStringLiteral("exam_violet.png")).toImage());
+    EXPECT_NE(Look(true).picture(menu.Image1.picture()).toImage(), menu.Image1.picture().toImage());
 }
 
 // The style's own edges are light: the edges are measured, and black only in high contrast.
