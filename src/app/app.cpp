@@ -1,15 +1,15 @@
 #include "app/app.h"
 
-#include "forms/classic_palette.h"
 #include "platform/qt_clock.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_services.h"
 
-AppServices makeSystemServices() {
+AppServices makeSystemServices(Look look) {
     AppServices services;
+    services.look = look;
     services.clock = std::make_unique<QtClock>();
     // The message boxes in the screens' colours, not the desktop's.
-    services.dialogs = std::make_unique<QtDialogs>(classicPalette());
+    services.dialogs = std::make_unique<QtDialogs>(look.palette(), look.highContrast());
     services.beep = std::make_unique<QtBeep>();
     services.random = makeSystemRandomSource();
     services.locale = std::make_unique<SystemLocale>();
@@ -20,7 +20,8 @@ AppServices makeSystemServices() {
 
 App::App(AppServices given)
     : AppServicesOwner{std::move(given)},
-      Runtime(*AppServicesOwner::services.clock, *AppServicesOwner::services.dialogs),
+      Runtime(*AppServicesOwner::services.clock, *AppServicesOwner::services.dialogs,
+              AppServicesOwner::services.look),
       random(*AppServicesOwner::services.random),
       beep(*AppServicesOwner::services.beep),
       locale(*AppServicesOwner::services.locale),

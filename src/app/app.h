@@ -22,12 +22,14 @@ struct AppServices {
     std::unique_ptr<RandomSource> random;
     std::unique_ptr<LocaleService> locale;
     std::unique_ptr<Registry> registry;
+    // Classic, or high contrast when the desktop or the command line asks for it.
+    Look look;
     // Where the results file lives: the current working folder in the program.
     std::filesystem::path workingFolder;
 };
 
 // The real services of the program.
-AppServices makeSystemServices();
+AppServices makeSystemServices(Look look = Look());
 
 // Owns the services; a base of App so they outlive the runtime that uses them.
 struct AppServicesOwner {

@@ -11,9 +11,9 @@ void setProgramIdentity() {
     QGuiApplication::setDesktopFileName(QStringLiteral(PELORIN_APP_ID));
 }
 
-std::optional<int> answerCommandLine(int argc, char** argv) {
+CommandLine answerCommandLine(int argc, char** argv) {
     if (argc <= 1) {
-        return std::nullopt;  // the usual start, from the menu or a bare command: nothing to parse
+        return {};  // the usual start, from the menu or a bare command: nothing to parse
     }
     QCoreApplication parsing(argc, argv);
     setProgramIdentity();
@@ -26,22 +26,25 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
                                   QStringLiteral("Shows this help and ends."));
     parser.addOption(help);
     parser.addVersionOption();
+    const QCommandLineOption highContrast(QStringLiteral("high-contrast"),
+                                          QStringLiteral("Draws every screen in high contrast."));
+    parser.addOption(highContrast);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\nTry 'pelorin --help'.\n", qPrintable(parser.errorText()));
-        return 1;
+        return {1};
     }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        return {0};
     }
     if (parser.isSet(QStringLiteral("version"))) {
         std::printf("Pelorin %s\n", PELORIN_VERSION);
-        return 0;
+        return {0};
     }
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "Pelorin takes no arguments: %s\nTry 'pelorin --help'.\n",
                      qPrintable(parser.positionalArguments().join(QLatin1Char(' '))));
-        return 1;
+        return {1};
     }
-    return std::nullopt;
+    return {std::nullopt, parser.isSet(highContrast)};
 }

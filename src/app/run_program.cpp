@@ -7,9 +7,10 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "forms/accessibility.h"
-#include "forms/classic_palette.h"
 #include "forms/fonts.h"
+#include "forms/look.h"
 #include "forms/resources.h"
+#include "platform/high_contrast.h"
 #include "platform/qt_dialogs.h"
 #include "platform/single_instance.h"
 #include "shell/main_menu.h"
@@ -19,7 +20,7 @@ namespace {
 // Takes the lock that makes this start the only one running. False when another copy holds
 // it: that copy is asked to come forward and this start is to end. Without a folder of the
 // user's own for the lock the program still starts, and says why it cannot check.
-bool isOnlyCopy(std::optional<SingleInstance>& instance) {
+bool isOnlyCopy(std::optional<SingleInstance>& instance, const Look& look) {
     QString problem;
     const QString folder = SingleInstance::defaultFolder(&problem);
     if (folder.isEmpty()) {
@@ -29,7 +30,7 @@ bool isOnlyCopy(std::optional<SingleInstance>& instance) {
         return true;
     }
     instance.emplace(folder);
-    QtDialogs dialogs(classicPalette());
+    QtDialogs dialogs(look.palette(), look.highContrast());
     return startsAsOnlyCopy(*instance, dialogs);
 }
 
@@ -49,13 +50,15 @@ bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeo
 // Answer the command line, refuse a second instance (asking the first to come forward), build
 // the App, show the main menu, run.
 int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeShow) {
-    if (const std::optional<int> status = answerCommandLine(argc, argv)) {
-        return *status;
+    const CommandLine commandLine = answerCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        return *commandLine.exitStatus;
     }
     QApplication application(argc, argv);
     setProgramIdentity();
+    const Look look(commandLine.highContrast || desktopAsksHighContrast());
     std::optional<SingleInstance> instance;
-    if (!isOnlyCopy(instance)) {
+    if (!isOnlyCopy(instance, look)) {
         return 0;
     }
     initResources();
@@ -63,7 +66,7 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
     installAccessibleControls();
     QApplication::setQuitOnLastWindowClosed(false);
 
-    App app(makeSystemServices());
+    App app(makeSystemServices(look));
     app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
     if (instance) {
         instance->listen([&app] { app.bringForward(); });

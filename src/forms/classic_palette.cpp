@@ -1,7 +1,5 @@
 #include "forms/classic_palette.h"
 
-#include <QWidget>
-
 namespace {
 
 struct RoleColour {
@@ -41,22 +39,60 @@ constexpr RoleColour kDisabled[] = {
     {QPalette::Highlight, 0xff919191},
 };
 
-}  // namespace
+// Black on white; the frames' shades black, so edges drawn from them reach 21:1; the disabled
+// grey still 7.5:1 on white, yet lighter than black.
+constexpr RoleColour kHighContrastEnabled[] = {
+    {QPalette::WindowText, 0xff000000},
+    {QPalette::Button, 0xffffffff},
+    {QPalette::Light, 0xffffffff},
+    {QPalette::Midlight, 0xffffffff},
+    {QPalette::Dark, 0xff000000},
+    {QPalette::Mid, 0xff555555},
+    {QPalette::Text, 0xff000000},
+    {QPalette::BrightText, 0xffffffff},
+    {QPalette::ButtonText, 0xff000000},
+    {QPalette::Base, 0xffffffff},
+    {QPalette::Window, 0xffffffff},
+    {QPalette::Shadow, 0xff000000},
+    {QPalette::Highlight, 0xff000080},
+    {QPalette::HighlightedText, 0xffffffff},
+    {QPalette::Link, 0xff0000c0},
+    {QPalette::LinkVisited, 0xff800080},
+    {QPalette::AlternateBase, 0xffffffff},
+    {QPalette::NoRole, 0xff000000},
+    {QPalette::ToolTipBase, 0xffffffff},
+    {QPalette::ToolTipText, 0xff000000},
+    {QPalette::PlaceholderText, 0xff555555},
+};
 
-QPalette classicPalette() {
+constexpr RoleColour kHighContrastDisabled[] = {
+    {QPalette::WindowText, 0xff555555},
+    {QPalette::Text, 0xff555555},
+    {QPalette::ButtonText, 0xff555555},
+    {QPalette::Highlight, 0xff555555},
+};
+
+template <std::size_t Enabled, std::size_t Disabled>
+QPalette paletteOf(const RoleColour (&enabled)[Enabled], const RoleColour (&disabled)[Disabled]) {
     QPalette palette;
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        for (const RoleColour& entry : kEnabled) {
+        for (const RoleColour& entry : enabled) {
             palette.setColor(group, entry.role, QColor::fromRgba(entry.colour));
         }
     }
-    for (const RoleColour& entry : kDisabled) {
+    for (const RoleColour& entry : disabled) {
         palette.setColor(QPalette::Disabled, entry.role, QColor::fromRgba(entry.colour));
     }
     return palette;
 }
 
-void useClassicPalette(QWidget& window) {
-    window.setPalette(classicPalette());
+}  // namespace
+
+QPalette classicPalette() {
+    return paletteOf(kEnabled, kDisabled);
+}
+
+QPalette highContrastPalette() {
+    return paletteOf(kHighContrastEnabled, kHighContrastDisabled);
 }

@@ -4,10 +4,15 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
 #include "forms/accessibility.h"
 #include "forms/resources.h"
+
+const Look& lookOf(const QWidget& control) {
+    return owningForm(control).runtime().look;
+}
 
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {
     QFont font(family);
@@ -25,6 +30,21 @@ void setRole(QWidget& widget, QPalette::ColorRole role, const QColor& color) {
     widget.setPalette(shades);
 }
 
+// In high contrast a control's edge is black: the style draws it in a light grey of its own,
+// whatever the palette says.
+void blackEdge(QWidget& control, QPainter& painter, const QRect& box) {
+    if (lookOf(control).highContrast()) {
+        drawFrameLines(painter, box, Qt::black);
+    }
+}
+
+void blackEdge(QWidget& control, const QRect& box) {
+    if (lookOf(control).highContrast()) {
+        QPainter painter(&control);
+        drawFrameLines(painter, box, Qt::black);
+    }
+}
+
 // Check boxes and option buttons wrap a long caption onto further lines beside the box, as a
 // label does, instead of cutting it off at the control's edge.
 void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::ControlElement box,
@@ -33,6 +53,19 @@ void paintWrapped(QAbstractButton& button, QStyleOptionButton option, QStyle::Co
     option.text.clear();
     QStylePainter painter(&button);
     painter.drawControl(box, option);
+    const bool check = box == QStyle::CE_CheckBox;
+    const QRect indicator = button.style()->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, &button);
+    if (check) {
+        blackEdge(button, painter, indicator);
+    } else if (lookOf(button).highContrast()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(indicator).adjusted(1, 1, -1, -1));
+        painter.restore();
+    }
     option.text = caption;
     const QRect area = button.style()->subElementRect(contents, &option, &button);
     const QRect textArea(area.left(), 0, button.width() - area.left(), button.height());
@@ -70,11 +103,11 @@ void Label::setCaption(const QString& caption) {
 }
 
 void Label::setForeColor(const QColor& color) {
-    setRole(*this, QPalette::WindowText, color);
+    setRole(*this, QPalette::WindowText, lookOf(*this).ink(color));
 }
 
 void Label::setBackColor(const QColor& color) {
-    setRole(*this, QPalette::Window, color);
+    setRole(*this, QPalette::Window, lookOf(*this).ground(color));
     setAutoFillBackground(true);
 }
 
@@ -108,7 +141,7 @@ bool Shape::contains(float x, float y) const {
 }
 
 void Shape::setFillColor(const QColor& color) {
-    fill_ = color;
+    fill_ = lookOf(*this).fill(color);
     filled_ = true;
     update();
 }
@@ -119,7 +152,7 @@ void Shape::setFillTransparent() {
 }
 
 void Shape::setBorderColor(const QColor& color) {
-    border_ = color;
+    border_ = lookOf(*this).ink(color);
     update();
 }
 
@@ -155,7 +188,7 @@ Line::Line(QWidget* parent, int x1, int y1, int x2, int y2)
 }
 
 void Line::setBorderColor(const QColor& color) {
-    color_ = color;
+    color_ = lookOf(*this).ink(color);
     update();
 }
 
@@ -172,7 +205,7 @@ void Line::paintEvent(QPaintEvent*) {
 Image::Image(QWidget* parent, const TwipsRect& rect) : Control<QWidget>(parent, rect) {}
 
 void Image::setPicture(const QPixmap& picture) {
-    picture_ = picture;
+    picture_ = lookOf(*this).picture(picture);
     update();
 }
 
@@ -194,11 +227,16 @@ TextBox::TextBox(QWidget* parent, const QString& text, const TwipsRect& rect)
 }
 
 void TextBox::setForeColor(const QColor& color) {
-    setRole(*this, QPalette::Text, color);
+    setRole(*this, QPalette::Text, lookOf(*this).ink(color));
 }
 
 void TextBox::setBackColor(const QColor& color) {
-    setRole(*this, QPalette::Base, color);
+    setRole(*this, QPalette::Base, lookOf(*this).ground(color));
+}
+
+void TextBox::paintControl(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    blackEdge(*this, rect());
 }
 
 void TextBox::stepWith(HScrollBar& bar) {
@@ -288,6 +326,20 @@ Frame::Frame(QWidget* parent, const QString& caption, const TwipsRect& rect)
     setTitle(caption);
 }
 
+void Frame::paintControl(QPaintEvent* event) {
+    QGroupBox::paintEvent(event);
+    if (!lookOf(*this).highContrast()) {
+        return;
+    }
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect titleArea =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    // The frame starts below the title, as the style draws it.
+    QPainter painter(this);
+    drawFrameLines(painter, rect().adjusted(0, titleArea.bottom() + 1, 0, 0), Qt::black);
+}
+
 HScrollBar::HScrollBar(QWidget* parent, int min, int max, int value, const TwipsRect& rect)
     : Control<QScrollBar>(parent, rect) {
     setOrientation(Qt::Horizontal);
@@ -308,6 +360,11 @@ HScrollBar::HScrollBar(QWidget* parent, int min, int max, int value, const Twips
 void HScrollBar::keyPressEvent(QKeyEvent* event) {
     const QScopedValueRollback<bool> byKey(byKey_, true);
     Control<QScrollBar>::keyPressEvent(event);
+}
+
+void HScrollBar::paintControl(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    blackEdge(*this, rect());
 }
 
 void HScrollBar::setValueChecked(int value) {
@@ -338,4 +395,5 @@ void CommandButton::paintControl(QPaintEvent*) {
     option.state &= ~QStyle::State_HasFocus;
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_PushButton, option);
+    blackEdge(*this, painter, rect());
 }

@@ -21,6 +21,9 @@ struct InvalidPropertyValue : std::runtime_error {
 // Pixel fonts at 96 dots per inch, so text keeps the size the twips layout was made for.
 QFont kitFont(const QString& family, double points, bool bold = false, bool italic = false);
 
+// The look of the window the control lies on: what its colours are painted as.
+const Look& lookOf(const QWidget& control);
+
 class Label : public Control<QLabel> {
   public:
     Label(QWidget* parent, const QString& caption, const TwipsRect& rect);
@@ -120,6 +123,7 @@ class TextBox : public Control<QLineEdit> {
     void setReplacedWhole(bool on) { replacedWhole_ = on; }
 
   protected:
+    void paintControl(QPaintEvent* event) override;
     bool controlKey(const QKeyEvent& event) override;
     void focusArrived(Qt::FocusReason reason) override;
     // Inside the box's frame, clear of the arrows that overlap the box's edge.
@@ -158,6 +162,9 @@ class OptionButton : public Control<QRadioButton> {
 class Frame : public Control<QGroupBox> {
   public:
     Frame(QWidget* parent, const QString& caption, const TwipsRect& rect);
+
+  protected:
+    void paintControl(QPaintEvent* event) override;
 };
 
 class HScrollBar : public Control<QScrollBar> {
@@ -172,6 +179,7 @@ class HScrollBar : public Control<QScrollBar> {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintControl(QPaintEvent* event) override;
 
   private:
     bool byKey_ = false;

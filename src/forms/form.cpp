@@ -8,7 +8,6 @@
 #include <QWindow>
 
 #include "forms/accessibility.h"
-#include "forms/classic_palette.h"
 #include "forms/resources.h"
 #include "forms/virtual_keys.h"
 #include "platform/single_instance.h"
@@ -42,7 +41,7 @@ Form::Form(Runtime& runtime, int clientWidthTwips, int clientHeightTwips, Border
       placement_(*this, client_,
                  QSize(twipsToPixels(clientWidthTwips), twipsToPixels(clientHeightTwips))) {
     setWindowFlags(flagsFor(border));
-    useClassicPalette(*this);
+    setPalette(runtime.look.palette());
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
@@ -100,7 +99,7 @@ void Form::setPicture(const QPixmap& picture) {
 
 void Form::setBackColor(const QColor& color) {
     QPalette shades = palette();
-    shades.setColor(QPalette::Window, color);
+    shades.setColor(QPalette::Window, runtime_.look.ground(color));
     setPalette(shades);
     setAutoFillBackground(true);
 }
@@ -167,7 +166,7 @@ bool Form::event(QEvent* event) {
 
 void Form::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!picture_.isNull()) {
+    if (!picture_.isNull() && !runtime_.look.plainGrounds()) {
         QPainter painter(this);
         painter.translate(-scrolled());
         drawPicture(painter, picture_);

@@ -54,8 +54,8 @@ MsgResult MessageBoxes::msgBox(const QString& text, MsgButtons buttons, MsgIcon 
     return result;
 }
 
-Runtime::Runtime(Clock& clockService, Dialogs& dialogService)
-    : clock(clockService), dialogs(*this, dialogService), keyRepeats(keyIsDown) {}
+Runtime::Runtime(Clock& clockService, Dialogs& dialogService, Look lookChosen)
+    : clock(clockService), dialogs(*this, dialogService), keyRepeats(keyIsDown), look(lookChosen) {}
 
 Runtime::~Runtime() {
     for (Form* form : loadedForms.loaded()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/key_repeats.h"
+#include "forms/look.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 
@@ -84,7 +85,7 @@ class MessageBoxes {
 
 class Runtime {
   public:
-    Runtime(Clock& clock, Dialogs& dialogs);
+    Runtime(Clock& clock, Dialogs& dialogs, Look look = Look());
     virtual ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -93,6 +94,7 @@ class Runtime {
     MessageBoxes dialogs;
     FormsRegistry loadedForms;
     KeyRepeats keyRepeats;
+    const Look look;
 
     // Closes every screen at once, without questions, and unwinds the current event.
     [[noreturn]] void end();

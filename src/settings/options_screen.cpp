@@ -21,7 +21,7 @@ constexpr int kMaxExamMinimum = 500;
 // given; the style's own disabled grey vanishes on the light grey window.
 void greyWhenDisabled(QWidget& control, QPalette::ColorRole role) {
     QPalette shades = control.palette();
-    shades.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+    shades.setColor(QPalette::Disabled, role, lookOf(control).ink(QColor(128, 128, 128)));
     control.setPalette(shades);
 }
 

@@ -17,8 +17,9 @@ constexpr char kHelp[] =
     "of three, or sit an exam marked out of 10.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     Shows this help and ends.\n"
-    "  -v, --version  Displays version information.\n";
+    "  -h, --help       Shows this help and ends.\n"
+    "  -v, --version    Displays version information.\n"
+    "  --high-contrast  Draws every screen in high contrast.\n";
 
 constexpr char kVersion[] = "Pelorin " PELORIN_VERSION "\n";
 
@@ -37,7 +38,7 @@ void PrintTo(const CommandLineCase& c, std::ostream* out) {
 const CommandLineCase kCommandLineCases[] = {
     {"VersionNamesTheProgramAndItsVersion", {"--version"}, 0, kVersion, ""},
     {"ShortVersion", {"-v"}, 0, kVersion, ""},
-    {"HelpListsBothOptions", {"--help"}, 0, kHelp, ""},
+    {"HelpListsTheOptions", {"--help"}, 0, kHelp, ""},
     {"ShortHelp", {"-h"}, 0, kHelp, ""},
     {"UnknownOptionIsRefused",
      {"--level", "5"},
@@ -46,6 +47,11 @@ const CommandLineCase kCommandLineCases[] = {
      "Unknown option 'level'.\nTry 'pelorin --help'.\n"},
     {"ArgumentIsRefused",
      {"results.txt"},
+     1,
+     "",
+     "Pelorin takes no arguments: results.txt\nTry 'pelorin --help'.\n"},
+    {"HighContrastIsAnOptionYetArgumentsAreStillRefused",
+     {"--high-contrast", "results.txt"},
      1,
      "",
      "Pelorin takes no arguments: results.txt\nTry 'pelorin --help'.\n"},

@@ -30,5 +30,6 @@ AppServices TestApp::make(const TestAppOptions& options) {
     services.locale = std::move(localeOwned_);
     services.registry = std::make_unique<FileRegistry>(registryFile());
     services.workingFolder = folder_.path();
+    services.look = Look(options.highContrast);
     return services;
 }

@@ -16,6 +16,7 @@ struct TestAppOptions {
     std::string decimalSeparator = ".";
     std::string shortDate = "11.12.2023";
     std::string localeName = "en_US";
+    bool highContrast = false;
 };
 
 class TestApp {
