@@ -146,6 +146,10 @@ bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
     return true;
 }
 
+void KnockListener::stop() {
+    channel_.reset();
+}
+
 int KnockListener::callerCount() const {
     return channel_ ? static_cast<int>(channel_->callers.size()) : 0;
 }
