@@ -245,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Left, LeftLockInPlaceTest, ::testing::ValuesIn(kInPlace
 
 TEST_P(LeftLockInPlaceTest, IsTakenWhereItIs) {
     ASSERT_NO_FATAL_FAILURE(writeFile(lockPath(), GetParam().text()));
+    // A second name keeps the file's number from going to a new file if the lock is removed.
+    const QString seen = QDir(folder()).filePath(QStringLiteral("seen"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(lockPath()).constData(), QFile::encodeName(seen).constData()), 0);
     const ino_t left = inodeAt(lockPath());
     SingleInstance instance(folder());
     ASSERT_TRUE(instance.tryAcquire());
