@@ -111,19 +111,24 @@ class Replacement {
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
-    // Waits a while for another start's replacement to end; false when it does not.
-    bool begin() {
+    // Taken once another start's replacement has ended; HeldElsewhere when it does not end
+    // within a while (that start then holds the lock, or will).
+    instance_system::LockTry begin() {
+        using instance_system::LockTry;
         for (int waited = 0; guard_ >= 0; waited += kPollMs) {
             if (lockNow(guard_)) {
                 sweep();
-                return true;
+                return LockTry::Taken;
             }
-            if (errno != EWOULDBLOCK || waited >= kPatienceMs) {
-                return false;
+            if (errno != EWOULDBLOCK) {
+                break;
+            }
+            if (waited >= kPatienceMs) {
+                return LockTry::HeldElsewhere;
             }
             QThread::msleep(kPollMs);
         }
-        return false;
+        return LockTry::Impossible;
     }
 
     // A new lock, held and writable, put at path in place of what was there; -1 when none can be.
@@ -195,8 +200,8 @@ instance_system::LockTry takeLockFile(const QByteArray& path, int* fd,
             // Another user's file this one cannot even read, or a link: no copy of this user's
             // can hold it. It is replaced once no other start is doing so; looked at again then.
             Replacement replacement(folderOf(path));
-            if (!replacement.begin()) {
-                return LockTry::HeldElsewhere;
+            if (const LockTry begun = replacement.begin(); begun != LockTry::Taken) {
+                return begun;
             }
             const int again = openLock(path, O_RDONLY);
             if (again >= 0) {
@@ -224,7 +229,7 @@ instance_system::LockTry takeLockFile(const QByteArray& path, int* fd,
             // Held, so nobody else can take it meanwhile; where no fresh one can be put in its
             // place it is held as it is, only not rewritten.
             Replacement replacement(folderOf(path));
-            if (replacement.begin()) {
+            if (replacement.begin() == LockTry::Taken) {
                 if (const int fresh = replacement.putInPlace(path); fresh >= 0) {
                     ::close(opened);
                     opened = fresh;
