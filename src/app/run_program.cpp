@@ -23,22 +23,45 @@ namespace {
 bool isOnlyCopy(std::optional<SingleInstance>& instance, const Look& look) {
     QString problem;
     const QString folder = SingleInstance::defaultFolder(&problem);
+    QtDialogs dialogs(look.palette(), look.highContrast());
     if (folder.isEmpty()) {
-        std::fprintf(stderr,
-                     "pelorin: %s; starting without the check for a Pelorin already running.\n",
-                     qPrintable(problem));
+        startsWithoutTheCheck(problem, dialogs);
         return true;
     }
     instance.emplace(folder);
-    QtDialogs dialogs(look.palette(), look.highContrast());
     return startsAsOnlyCopy(*instance, dialogs);
+}
+
+// Where the running copy cannot listen, a later start still ends, by the lock alone; said once,
+// here, rather than at every later start.
+void listenForLaterStarts(SingleInstance& instance, std::function<void()> onKnock) {
+    if (!instance.isHeld() || instance.listen(std::move(onKnock))) {
+        return;
+    }
+    const QString name = instance.serverName();
+    const QString why = name.isEmpty()
+                            ? QStringLiteral("the path of %1 is too long for a socket beside it")
+                                  .arg(instance.lockFilePath())
+                            : QStringLiteral("cannot listen at %1").arg(name);
+    std::fprintf(stderr, "pelorin: %s; a later start ends without bringing this window forward.\n",
+                 qPrintable(why));
 }
 
 }  // namespace
 
+void startsWithoutTheCheck(const QString& problem, Dialogs& dialogs) {
+    std::fprintf(stderr, "pelorin: %s; starting without the check for a Pelorin already running.\n",
+                 qPrintable(problem));
+    dialogs.msgBox(kNoCheckText.arg(problem), MsgButtons::Ok, MsgIcon::None, {});
+}
+
 bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeoutMs) {
     if (instance.tryAcquire()) {
         return true;
+    }
+    // No socket can be made beside the lock: there is nobody to knock at, and nobody to wait for.
+    if (instance.serverName().isEmpty()) {
+        return false;
     }
     if (!instance.knock(knockTimeoutMs)) {
         std::fputs("pelorin: another Pelorin is running but did not answer.\n", stderr);
@@ -69,7 +92,7 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
     App app(makeSystemServices(look));
     app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
     if (instance) {
-        instance->listen([&app] { app.bringForward(); });
+        listenForLaterStarts(*instance, [&app] { app.bringForward(); });
     }
     app.dispatch([&app, &beforeShow] {
         Form5& menu = app.forms.get<Form5>();

@@ -18,7 +18,17 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
 // wait is long enough for a copy busy on a loaded machine (as at logon) to answer.
 bool startsAsOnlyCopy(SingleInstance& instance, Dialogs& dialogs, int knockTimeoutMs = 3000);
 
-// What that message box says.
+// Where the lock has no folder of the user's alone (why in problem): says so, on stderr and in
+// a message box, since a start from the desktop has nowhere else to say it; the start goes on.
+void startsWithoutTheCheck(const QString& problem, Dialogs& dialogs);
+
+// What that message box says, %1 the problem.
+inline const QString kNoCheckText = QStringLiteral(
+    "Pelorin cannot make sure that it runs only once: %1.\n\n"
+    "It starts anyway. Do not start it again while it runs, or the results of one of the two "
+    "may be lost.");
+
+// What the box of a start whose knock goes unanswered says.
 inline const QString kNoAnswerText = QStringLiteral(
     "Pelorin is already running, but it did not answer.\n\n"
     "Look for its window on the taskbar. If it does not respond, close it and start Pelorin "

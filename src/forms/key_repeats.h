@@ -38,7 +38,7 @@ class KeyRepeats : public QObject {
     // The press being delivered, which the filter sees once for each widget it is offered to,
     // the last of them, and whether its key was held before it.
     const QKeyEvent* press_ = nullptr;
-    unsigned long pressTime_ = 0;
+    quint64 pressTime_ = 0;
     QPointer<QObject> pressReceiver_;
     bool pressWasHeld_ = false;
     QTimer watch_;

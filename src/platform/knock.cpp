@@ -56,7 +56,7 @@ struct KnockListener::Channel {
     // Takes a new connection: another user's is hung up on at once; beyond the handful, the
     // caller that has waited longest makes room, since a knock is one line sent at once.
     void welcome(QLocalSocket* socket) {
-        if (!instance_system::peerIsUser(socket->socketDescriptor(), user) ||
+        if (!single_instance_system::peerIsUser(socket->socketDescriptor(), user) ||
             rules.mostCallers < 1) {
             drop(socket);
             return;
@@ -126,7 +126,7 @@ bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
     auto channel = std::make_unique<Channel>();
     channel->onKnock = std::move(onKnock);
     channel->rules = rules;
-    channel->user = rules.user.value_or(instance_system::currentUser());
+    channel->user = rules.user.value_or(single_instance_system::currentUser());
     Channel* live = channel.get();
     QLocalServer::removeServer(name);
     // For the user alone from the start: off Windows the socket is made in a new folder of the
@@ -144,6 +144,10 @@ bool KnockListener::listen(const QString& name, std::function<void()> onKnock,
     }
     channel_ = std::move(channel);
     return true;
+}
+
+void KnockListener::stop() {
+    channel_.reset();
 }
 
 int KnockListener::callerCount() const {
@@ -174,7 +178,7 @@ bool connectBefore(QLocalSocket& socket, const QString& name, const QDeadlineTim
 }  // namespace
 
 bool knockAt(const QString& name, int timeoutMs) {
-    instance_system::letRunningCopyComeForward();
+    single_instance_system::letRunningCopyComeForward();
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     if (!connectBefore(socket, name, deadline)) {

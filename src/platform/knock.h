@@ -30,6 +30,9 @@ class KnockListener {
     // Listens at name, replacing a socket a crash left there (the caller holds the lock that
     // makes the name its own), and calls onKnock for each knock; false when it cannot listen.
     bool listen(const QString& name, std::function<void()> onKnock, const KnockRules& rules = {});
+    // Stops listening, and removes the socket file, while the caller still holds the lock: once
+    // it lets go, the name is the next copy's.
+    void stop();
 
     // The connections being listened to that have not yet knocked or been hung up on.
     int callerCount() const;

@@ -1,9 +1,9 @@
 #include "platform/single_instance.h"
 
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
+#include <QSysInfo>
 
 #include "platform/single_instance_p.h"
 
@@ -14,83 +14,75 @@ QString lockPathIn(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("pelorin.lock"));
 }
 
-// Qt makes a lock empty and fills it a moment later, having taken its file lock in between. A
-// lock found empty is given that moment before it is taken for one that a killed start left.
-constexpr int kFillingMs = 100;
-
-bool isReadable(const QLockFile& lock) {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return lock.getLockInfo(&pid, &host, &application);
-}
-
-void waitUntilFilled(const QLockFile& lock) {
-    const QDeadlineTimer deadline(kFillingMs);
-    while (!isReadable(lock) && QFileInfo::exists(lock.fileName()) && !deadline.hasExpired()) {
-        QThread::msleep(5);
-    }
+// What the lock tells a person who looks at it, in the lines Qt's own lock files have: the
+// holder's process number, program, host, machine and boot.
+QByteArray holderText() {
+    const QString program = QCoreApplication::instance() != nullptr
+                                ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                : QString();
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+           QSysInfo::bootUniqueId() + '\n';
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& folder) : lock_(lockPathIn(folder)) {
-    // Age alone must never make a lock stale: the program may run for hours. Only a lock whose
-    // process has gone counts as left behind.
-    lock_.setStaleLockTime(0);
+SingleInstance::SingleInstance(const QString& folder)
+    : path_(lockPathIn(folder)), held_(single_instance_system::kNoLock) {}
+
+SingleInstance::~SingleInstance() {
+    release();
 }
 
 QString SingleInstance::defaultFolder(QString* problem) {
-    return instance_system::defaultFolder(problem);
+    return single_instance_system::defaultFolder(problem);
 }
 
+// Nothing a lock says, nor its age, can make it free: the program may run for days, and a
+// process number is soon given out again. Only its holder's end lets it go.
 bool SingleInstance::tryAcquire() {
-    if (lock_.isLocked() || lock_.tryLock()) {
+    if (isHeld()) {
         return true;
     }
-    if (lock_.error() == QLockFile::LockFailedError && takeOverLeftLock()) {
-        return true;
+    switch (single_instance_system::takeLock(path_, &held_)) {
+        case single_instance_system::LockTry::Taken:
+            single_instance_system::writeLock(held_, holderText());
+            return true;
+        case single_instance_system::LockTry::HeldElsewhere:
+            return false;
+        case single_instance_system::LockTry::Impossible:
+            break;
     }
-    // Only a lock held by a live process means another instance; a folder we cannot write to
-    // must not keep the program from starting.
-    return lock_.error() != QLockFile::LockFailedError;
-}
-
-// Qt takes over only a lock that names a process which has ended, and never one it cannot read
-// (a start killed between making the lock and filling it), one naming another host, or one
-// whose process number has since gone to another process of the same name (this very one, on
-// Windows, which soon gives numbers out again); and while another start is taking a lock over,
-// or was killed doing so, it leaves it alone. Whatever the lock says, what tells is whether a
-// running copy holds it: removeStaleLockFile takes the lock's file lock before removing it (on
-// Windows, a file its holder has open cannot be deleted), so a running copy's lock stays.
-bool SingleInstance::takeOverLeftLock() {
-    if (!isReadable(lock_)) {
-        waitUntilFilled(lock_);
-    }
-    lock_.removeStaleLockFile();
-    return lock_.tryLock();
+    // A folder that cannot hold a lock must not keep the program from starting.
+    return true;
 }
 
 void SingleInstance::release() {
-    lock_.unlock();
+    if (isHeld()) {
+        listener_.stop();
+        single_instance_system::dropLock(held_);
+        held_ = single_instance_system::kNoLock;
+    }
 }
 
 bool SingleInstance::isHeld() const {
-    return lock_.isLocked();
+    return held_ != single_instance_system::kNoLock;
 }
 
 QString SingleInstance::lockFilePath() const {
-    return lock_.fileName();
+    return path_;
 }
 
 QString SingleInstance::serverName() const {
-    return instance_system::serverName(QFileInfo(lock_.fileName()).absolutePath());
+    return single_instance_system::serverName(QFileInfo(path_).absolutePath());
 }
 
 bool SingleInstance::listen(std::function<void()> onKnock, const KnockRules& rules) {
-    return isHeld() && listener_.listen(serverName(), std::move(onKnock), rules);
+    const QString name = serverName();
+    return isHeld() && !name.isEmpty() && listener_.listen(name, std::move(onKnock), rules);
 }
 
 bool SingleInstance::knock(int timeoutMs) const {
-    return knockAt(serverName(), timeoutMs);
+    const QString name = serverName();
+    return !name.isEmpty() && knockAt(name, timeoutMs);
 }

@@ -1,8 +1,8 @@
 // SingleInstance: tells whether another copy of the program is already running.
 #pragma once
 
-#include <QLockFile>
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 #include "platform/knock.h"
@@ -25,10 +25,12 @@ class SingleInstance {
 
     // True when this run now holds the lock (or already did); false when another running
     // instance holds it. A lock that no running copy holds, whatever it says or fails to say,
-    // is taken over.
+    // is taken over. Also true, without the lock, where no lock can be had at all (isHeld()
+    // tells).
     bool tryAcquire();
     // Lets the next instance start; the destructor does the same.
     void release();
+    ~SingleInstance();
     bool isHeld() const;
 
     // While this run holds the lock: waits, beside the lock, for a later start to knock, and
@@ -39,13 +41,12 @@ class SingleInstance {
     bool knock(int timeoutMs = 1000) const;
 
     QString lockFilePath() const;
+    // Empty where no socket can be made beside the lock: no copy can be knocked at there.
     QString serverName() const;
 
   private:
-    // Removes the lock when no running copy holds it, and takes it.
-    bool takeOverLeftLock();
-
-    QLockFile lock_;
+    QString path_;
+    qintptr held_;
     KnockListener listener_;
 };
 

@@ -1,17 +1,20 @@
-// The single instance on Windows: the lock in the user's local application data; the knock at a
-// named pipe named after that folder, which the pipe's access list keeps to the user alone.
+// The single instance on Windows: the lock in the user's local application data, a file its
+// holder keeps open for writing and lets nobody else open so (the system closes it when the
+// holder ends); the knock at a named pipe named after that folder, which the pipe's access list
+// keeps to the user alone.
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
+#include <string>
 
 #include "platform/single_instance.h"
 #include "platform/single_instance_p.h"
 #include "platform/windows_api.h"
 
-namespace instance_system {
+namespace single_instance_system {
 
 // Windows has no runtime folder: the user's own local application data, which nobody else may
 // write to, rather than the home folder Qt would name.
@@ -42,7 +45,56 @@ void letRunningCopyComeForward() {
     AllowSetForegroundWindow(ASFW_ANY);
 }
 
-}  // namespace instance_system
+namespace {
+
+HANDLE openLock(const QString& path) {
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// Another holder's share mode refuses this open while its handle lives; a person may still read
+// the file. A lock left read-only is made writable again.
+LockTry takeLock(const QString& path, qintptr* held) {
+    HANDLE lock = openLock(path);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+            SetFileAttributesW(name.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY))) {
+            lock = openLock(path);
+        }
+    }
+    if (lock == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                   ? LockTry::HeldElsewhere
+                   : LockTry::Impossible;
+    }
+    *held = reinterpret_cast<qintptr>(lock);
+    return LockTry::Taken;
+}
+
+void writeLock(qintptr held, const QByteArray& text) {
+    const HANDLE lock = reinterpret_cast<HANDLE>(held);
+    DWORD written = 0;
+    if (SetFilePointer(lock, 0, nullptr, FILE_BEGIN) == 0 &&
+        WriteFile(lock, text.constData(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+        SetEndOfFile(lock);
+    }
+}
+
+void dropLock(qintptr held) {
+    const HANDLE lock = reinterpret_cast<HANDLE>(held);
+    if (SetFilePointer(lock, 0, nullptr, FILE_BEGIN) == 0) {
+        SetEndOfFile(lock);
+    }
+    CloseHandle(lock);
+}
+
+}  // namespace single_instance_system
 
 void takeFront(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("windows")) {

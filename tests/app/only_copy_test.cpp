@@ -60,4 +60,17 @@ TEST_F(OnlyCopyTest, AStartWhoseKnockGoesUnansweredSaysSoInAMessageBox) {
     EXPECT_TRUE(running.isHeld()) << "the running copy is left alone";
 }
 
+// Without a folder of the user's alone for the lock the start goes on, and says why in a message
+// box as well: a start from the desktop shows nothing of what is written on stderr.
+TEST(StartWithoutTheCheckTest, SaysWhyInAMessageBox) {
+    const QString problem = QStringLiteral("cannot use /tmp/pelorin-1000: it is a symbolic link");
+    ScriptedDialogs dialogs;
+    dialogs.expect(kNoCheckText.arg(problem));
+    startsWithoutTheCheck(problem, dialogs);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(problem));
+    EXPECT_EQ(dialogs.shown()[0].buttons, MsgButtons::Ok);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 }  // namespace

@@ -130,6 +130,30 @@ TEST_F(StartUpTest, WithoutAFolderOfItsOwnItSaysSoAndStarts) {
     EXPECT_FALSE(QFileInfo::exists(QDir(link).filePath(QStringLiteral("pelorin.lock"))));
 }
 
+// A runtime folder whose path leaves no room for a socket beside the lock: the first copy says
+// so, once, and a second start ends at once and quietly, kept away by the lock alone.
+TEST_F(StartUpTest, WhereNoSocketFitsASecondStartEndsByTheLockAlone) {
+    QString runtime = privateFolder("runtime");
+    while (runtime.size() < 100) {
+        runtime += QStringLiteral("/deeper");
+    }
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString lock = QDir(runtime).filePath(QStringLiteral("pelorin.lock"));
+    const std::string told = "pelorin: the path of " + lock.toStdString() +
+                             " is too long for a socket beside it; a later start ends without "
+                             "bringing this window forward.\n";
+    RunningProgram first(environment(), path("cwd"));
+    waitUntil([&] { return first.said() == told || !first.isRunning(); }, kPatienceMs);
+    ASSERT_EQ(first.said(), told) << first.errors();
+    RunningProgram second(environment(), path("cwd"));
+    ASSERT_TRUE(second.finish(kPatienceMs)) << "the second start did not end";
+    EXPECT_EQ(second.status(), 0);
+    EXPECT_EQ(second.said(), "") << "no knock to go unanswered";
+    EXPECT_TRUE(first.isRunning());
+    EXPECT_EQ(first.said(), told) << "said once";
+}
+
 // What a start killed at the wrong moment, or a crash, leaves in the lock: the next start takes
 // the lock over and goes on, rather than ending without a window.
 struct LeftLockCase {

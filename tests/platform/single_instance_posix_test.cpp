@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +37,13 @@
 #include "support/case_name.h"
 
 namespace {
+
+// A user the tests play when they run as root.
+constexpr uid_t kOtherUser = 65534;
+
+bool isRoot() {
+    return ::geteuid() == 0;
+}
 
 // A process of another program that keeps running until the test ends it.
 class OtherProcess {
@@ -192,6 +202,263 @@ TEST_P(HeldLockTest, IsNeverTakenOverWhateverItSaysUntilItsHolderIsKilled) {
     EXPECT_TRUE(instance.tryAcquire()) << "the lock of a run that crashed is taken over";
 }
 
+ino_t inodeAt(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// The process the lock's text names; 0 when it names none.
+qint64 namedIn(const QString& path) {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    return QLockFile(path).getLockInfo(&pid, &host, &program) ? pid : 0;
+}
+
+// What a crash leaves is taken where it is: no start removes the lock's name, which another
+// start may have made its own in the meantime.
+struct InPlaceCase {
+    const char* name;
+    QByteArray (*text)();
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const InPlaceCase kInPlaceCases[] = {
+    {"Empty", [] { return QByteArray(); }},
+    {"ALineEnd", [] { return QByteArray("\n"); }},
+    {"Garbage", [] { return QByteArray("garbage\n"); }},
+    {"AnEndedProcess", [] { return lockText(kPidThatNeverExists, QStringLiteral("pelorin")); }},
+    {"AnotherHost",
+     [] {
+         return lockText(kPidThatNeverExists, QStringLiteral("pelorin"), "another boot",
+                         QStringLiteral("elsewhere.example"), "another machine");
+     }},
+};
+
+class LeftLockInPlaceTest : public SingleInstanceTest,
+                            public ::testing::WithParamInterface<InPlaceCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Left, LeftLockInPlaceTest, ::testing::ValuesIn(kInPlaceCases), CaseName());
+
+TEST_P(LeftLockInPlaceTest, IsTakenWhereItIs) {
+    ASSERT_NO_FATAL_FAILURE(writeFile(lockPath(), GetParam().text()));
+    // A second name keeps the file's number from going to a new file if the lock is removed.
+    const QString seen = QDir(folder()).filePath(QStringLiteral("seen"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(lockPath()).constData(), QFile::encodeName(seen).constData()), 0);
+    const ino_t left = inodeAt(lockPath());
+    SingleInstance instance(folder());
+    ASSERT_TRUE(instance.tryAcquire());
+    EXPECT_TRUE(instance.isHeld());
+    EXPECT_EQ(inodeAt(lockPath()), left) << "the lock was removed or replaced";
+    EXPECT_EQ(namedIn(lockPath()), QCoreApplication::applicationPid());
+}
+
+// Another start puts a lock of its own at the name, and holds it, between two steps of this
+// one, as when two starts race over what a crash left: this one leaves it to that start.
+struct StepCase {
+    const char* name;
+    LockStep step;
+};
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StepCase kStepCases[] = {
+    {"AfterOpeningIt", LockStep::Opened},
+    {"AfterLockingIt", LockStep::Locked},
+};
+
+class LockReplacedMidwayTest : public SingleInstanceTest,
+                               public ::testing::WithParamInterface<StepCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Racing, LockReplacedMidwayTest, ::testing::ValuesIn(kStepCases),
+                         CaseName());
+
+TEST_P(LockReplacedMidwayTest, IsLeftToTheStartThatHoldsItNow) {
+    ASSERT_NO_FATAL_FAILURE(writeLockFile(lockPath(), kPidThatNeverExists, QStringLiteral("x")));
+    std::unique_ptr<LockHolder> other;
+    ino_t theirs = 0;
+    int fd = -1;
+    const single_instance_system::LockTry result =
+        takeLockFile(QFile::encodeName(lockPath()), &fd, [&](LockStep reached) {
+            if (reached == GetParam().step && !other) {
+                ASSERT_EQ(::unlink(QFile::encodeName(lockPath()).constData()), 0);
+                other = std::make_unique<LockHolder>(lockPath());
+                theirs = inodeAt(lockPath());
+            }
+        });
+    if (result == single_instance_system::LockTry::Taken) {
+        ::close(fd);
+    }
+    ASSERT_TRUE(other != nullptr && other->holds());
+    EXPECT_EQ(result, single_instance_system::LockTry::HeldElsewhere);
+    EXPECT_EQ(inodeAt(lockPath()), theirs) << "the other start's lock was removed or replaced";
+    SingleInstance later(folder());
+    EXPECT_FALSE(later.tryAcquire());
+}
+
+// Runs work on a thread of its own as user where the tests run as root, whom no file's mode
+// stops; otherwise as the user running the tests. Linux keeps a user for each thread, and the
+// raw call, unlike glibc's, changes this thread's alone.
+template <class Work>
+bool asTheUser(uid_t user, Work work) {
+    bool result = false;
+    std::thread thread([&result, &work, user] {
+        if (isRoot() && ::syscall(SYS_setresuid, user, user, 0) != 0) {
+            return;
+        }
+        result = work();
+    });
+    thread.join();
+    return result;
+}
+
+// A lock the user cannot write to: left by a copy started with umask 0277, or by one run as
+// root (after sudo -E). Whether somebody holds it tells, not whether it can be written to.
+struct UnwritableCase {
+    const char* name;
+    mode_t mode;
+    // The lock is root's, and the start another user's; otherwise both are the user's.
+    bool roots;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const UnwritableCase kLeftUnwritableCases[] = {
+    {"ReadOnly", 0400, false},
+    {"WithNoPermissions", 0000, false},
+    {"RootsReadableByAll", 0644, true},
+    {"RootsAlone", 0600, true},
+};
+
+// Both kinds a running copy can hold that the user can read: whether it is held can be seen.
+const UnwritableCase kHeldUnwritableCases[] = {
+    {"ReadOnly", 0400, false},
+    {"RootsReadableByAll", 0644, true},
+};
+
+class UnwritableLockTest : public SingleInstanceTest,
+                           public ::testing::WithParamInterface<UnwritableCase> {
+  protected:
+    void SetUp() override {
+        SingleInstanceTest::SetUp();
+        if (GetParam().roots && !isRoot()) {
+            GTEST_SKIP() << "needs root to leave a lock of root's; ReadOnly shows the same "
+                            "without root";
+        }
+        if (isRoot()) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder()).constData(), kOtherUser, kOtherUser), 0);
+        }
+    }
+    uid_t user() const { return isRoot() ? kOtherUser : ::geteuid(); }
+    // The lock made unwritable for the user, as the case leaves it.
+    void leave() {
+        const QByteArray path = QFile::encodeName(lockPath());
+        if (isRoot() && !GetParam().roots) {
+            ASSERT_EQ(::chown(path.constData(), kOtherUser, kOtherUser), 0);
+        }
+        ASSERT_EQ(::chmod(path.constData(), GetParam().mode), 0);
+    }
+    QStringList left() const {
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                        QDir::NoDotAndDotDot);
+    }
+};
+
+class LeftUnwritableLockTest : public UnwritableLockTest {};
+class HeldUnwritableLockTest : public UnwritableLockTest {};
+
+INSTANTIATE_TEST_SUITE_P(Left, LeftUnwritableLockTest, ::testing::ValuesIn(kLeftUnwritableCases),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Held, HeldUnwritableLockTest, ::testing::ValuesIn(kHeldUnwritableCases),
+                         CaseName());
+
+TEST_P(LeftUnwritableLockTest, IsTakenOverAndNamesItsNewHolder) {
+    ASSERT_NO_FATAL_FAILURE(writeLockFile(lockPath(), kPidThatNeverExists, QStringLiteral("x")));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    SingleInstance instance(folder());
+    EXPECT_TRUE(asTheUser(user(), [&instance] { return instance.tryAcquire(); }));
+    EXPECT_TRUE(instance.isHeld());
+    EXPECT_EQ(namedIn(lockPath()), QCoreApplication::applicationPid());
+    EXPECT_EQ(left().join(u' ').toStdString(), "pelorin.lock") << "nothing else left behind";
+    SingleInstance later(folder());
+    EXPECT_FALSE(asTheUser(user(), [&later] { return later.tryAcquire(); }));
+}
+
+TEST_P(HeldUnwritableLockTest, IsNeverTakenOverUntilItsHolderIsKilled) {
+    LockHolder holder(lockPath());
+    ASSERT_TRUE(holder.holds());
+    ASSERT_NO_FATAL_FAILURE(writeLockFile(lockPath(), holder.pid(), thisProgramName()));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    const ino_t held = inodeAt(lockPath());
+    SingleInstance instance(folder());
+    EXPECT_FALSE(asTheUser(user(), [&instance] { return instance.tryAcquire(); }));
+    EXPECT_FALSE(instance.isHeld());
+    EXPECT_EQ(inodeAt(lockPath()), held);
+
+    holder.kill();
+    EXPECT_TRUE(asTheUser(user(), [&instance] { return instance.tryAcquire(); }));
+    EXPECT_TRUE(instance.isHeld());
+}
+
+// A folder whose path leaves no room for a socket's beside the lock (Qt listens at 106 bytes at
+// most, one short of what a socket's address holds): no copy listens there, and no start knocks,
+// while the lock works as anywhere.
+QString folderOfLength(const QString& base, qsizetype length) {
+    QString folder = base;
+    while (folder.size() < length) {
+        folder += u'/' + QString(std::min<qsizetype>(length - folder.size() - 1, 40), u'd');
+    }
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+constexpr qsizetype kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 2;
+constexpr qsizetype kSocketName = sizeof "/pelorin.socket" - 1;
+
+struct LongFolderCase {
+    const char* name;
+    qsizetype beyondTheLongest;
+    bool listens;
+};
+
+void PrintTo(const LongFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LongFolderCase kLongFolderCases[] = {
+    {"TheLongestThatFits", 0, true},
+    {"OneLonger", 1, false},
+    {"FarLonger", 60, false},
+};
+
+class LongFolderTest : public SingleInstanceTest,
+                       public ::testing::WithParamInterface<LongFolderCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Socket, LongFolderTest, ::testing::ValuesIn(kLongFolderCases), CaseName());
+
+TEST_P(LongFolderTest, ListensWhereASocketFitsAndHoldsTheLockAnyway) {
+    const QString path =
+        folderOfLength(folder(), kLongestSocketPath - kSocketName + GetParam().beyondTheLongest);
+    ASSERT_FALSE(path.isEmpty());
+    SingleInstance running(path);
+    ASSERT_TRUE(running.tryAcquire());
+    EXPECT_TRUE(running.isHeld());
+    int knocks = 0;
+    EXPECT_EQ(running.listen([&knocks] { ++knocks; }), GetParam().listens);
+    EXPECT_EQ(running.serverName().isEmpty(), !GetParam().listens);
+    SingleInstance later(path);
+    EXPECT_FALSE(later.tryAcquire());
+    EXPECT_EQ(whileRunning([&later] { return later.knock(1000); }), GetParam().listens);
+    EXPECT_EQ(knocks, GetParam().listens ? 1 : 0);
+}
+
 // A Unix socket at the knock's address, by hand, for what Qt's sockets do not do.
 class RawSocket {
   public:
@@ -279,13 +546,6 @@ TEST_F(KnockListenerTest, ACallerOfAnotherUserIsHungUpOn) {
     EXPECT_EQ(caller.heard(5000), "");
     EXPECT_TRUE(answerUntil([this] { return callers() == 0; }, 5000));
     EXPECT_EQ(knocks(), 0);
-}
-
-// A user the tests play when they run as root.
-constexpr uid_t kOtherUser = 65534;
-
-bool isRoot() {
-    return ::geteuid() == 0;
 }
 
 // Only system calls between fork and _exit: a knock as the child process's user. 0 when hung
@@ -383,6 +643,36 @@ TEST_P(PrivateFolderCheckTest, RefusesAnyFolderAnotherUserCouldWriteTo) {
     } else {
         EXPECT_EQ(why.toStdString(), c.problem);
     }
+}
+
+// The check of the temp folder the folder of the user's own is made in, on its own.
+const FolderCheckCase kParentCheckCases[] = {
+    {"TheUsersAlone", S_IFDIR | 0700, kUser, kUser, nullptr},
+    {"ReadableByAll", S_IFDIR | 0755, kUser, kUser, nullptr},
+    {"RootsReadableByAll", S_IFDIR | 0755, kRoot, kUser, nullptr},
+    {"SharedAsTmpIs", S_IFDIR | 01777, kRoot, kUser, nullptr},
+    {"TheUsersSharedAndSticky", S_IFDIR | 01777, kUser, kUser, nullptr},
+    {"OpenToAll", S_IFDIR | 0777, kUser, kUser, "other users may write to it and it is not sticky"},
+    {"OpenToItsGroup", S_IFDIR | 0770, kUser, kUser,
+     "other users may write to it and it is not sticky"},
+    {"RootsOpenToAll", S_IFDIR | 0777, kRoot, kUser,
+     "other users may write to it and it is not sticky"},
+    // Its owner may rename whatever is in it, sticky or not.
+    {"AnotherUsers", S_IFDIR | 0755, kUser + 1, kUser, "it belongs to another user"},
+    {"AnotherUsersOpenToAll", S_IFDIR | 0777, kUser + 1, kUser, "it belongs to another user"},
+    {"AnotherUsersSharedAndSticky", S_IFDIR | 01777, kUser + 1, kUser,
+     "it belongs to another user"},
+};
+
+class SafeParentCheckTest : public ::testing::TestWithParam<FolderCheckCase> {};
+
+INSTANTIATE_TEST_SUITE_P(TempFolders, SafeParentCheckTest, ::testing::ValuesIn(kParentCheckCases),
+                         CaseName());
+
+TEST_P(SafeParentCheckTest, RefusesATempFolderWhereAnotherUserCouldRenameTheUsersOwn) {
+    const FolderCheckCase& c = GetParam();
+    const QString why = whyNotSafeParent(c.mode, c.owner, c.user);
+    EXPECT_EQ(why.toStdString(), c.problem == nullptr ? "" : c.problem);
 }
 
 TEST(SingleInstanceDefaultFolderTest, IsTheUsersRuntimeFolder) {
@@ -729,15 +1019,73 @@ const RuntimeCase kRuntimeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runtime, UnfitRuntimeFolderTest, ::testing::ValuesIn(kRuntimeCases),
                          CaseName());
 
+// Run from a working folder in which a relative runtime folder names a folder of the user's
+// alone, so that only its being relative refuses it.
 TEST_P(UnfitRuntimeFolderTest, GivesWayToTheUsersOwnFolder) {
     if (GetParam().needsRoot && !isRoot()) {
         GTEST_SKIP() << "needs root to make a folder of another user; "
                         "Folders/PrivateFolderCheckTest shows the same check without root";
     }
     environment().set("XDG_RUNTIME_DIR", GetParam().prepare(self()));
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    ASSERT_TRUE(QDir(working.path()).mkpath(QStringLiteral("run/user")));
+    ASSERT_EQ(whyNotPrivateFolder(QDir(working.path()).filePath(QStringLiteral("run/user"))), "");
+    const QString wasWorkingIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
     QString problem;
-    EXPECT_EQ(SingleInstance::defaultFolder(&problem), usersOwn()) << problem.toStdString();
+    const QString folder = SingleInstance::defaultFolder(&problem);
+    ASSERT_TRUE(QDir::setCurrent(wasWorkingIn));
+    EXPECT_EQ(folder, usersOwn()) << problem.toStdString();
     EXPECT_EQ(whyNotPrivateFolder(usersOwn()), "");
+}
+
+// The temp folder as TMPDIR may name it, shared in a way that lets another user rename the
+// folder of the user's own away (and put one of theirs in its place): not used at all.
+struct SharedCase {
+    const char* name;
+    mode_t mode;
+    bool othersFolder;
+    // A part of the reason given when it cannot be used; nullptr when it can.
+    const char* problem;
+};
+
+void PrintTo(const SharedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SharedCase kSharedCases[] = {
+    {"StickyAsTmpIs", 01777, false, nullptr},
+    {"OpenToAllNotSticky", 0777, false, "other users may write to it and it is not sticky"},
+    {"OpenToItsGroupNotSticky", 0770, false, "other users may write to it and it is not sticky"},
+    {"AnotherUsersOpenToAllNotSticky", 0777, true, "it belongs to another user"},
+};
+
+class SharedTempFolderTest : public FallbackFolderTest,
+                             public ::testing::WithParamInterface<SharedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Shared, SharedTempFolderTest, ::testing::ValuesIn(kSharedCases),
+                         CaseName());
+
+TEST_P(SharedTempFolderTest, IsUsedOnlyWhereNobodyElseCanRenameTheUsersOwn) {
+    if (GetParam().othersFolder && !isRoot()) {
+        GTEST_SKIP() << "needs root to make a folder of another user; "
+                        "TempFolders/SafeParentCheckTest shows the same check without root";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(shared()).constData(), GetParam().mode), 0);
+    if (GetParam().othersFolder) {
+        ASSERT_EQ(::chown(QFile::encodeName(shared()).constData(), kOtherUser, kOtherUser), 0);
+    }
+    QString problem;
+    const QString folder = SingleInstance::defaultFolder(&problem);
+    if (GetParam().problem == nullptr) {
+        EXPECT_EQ(folder, usersOwn()) << problem.toStdString();
+    } else {
+        EXPECT_EQ(folder, QString());
+        EXPECT_TRUE(problem.contains(shared())) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QLatin1String(GetParam().problem))) << problem.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(usersOwn())) << "nothing is made there";
+    }
 }
 
 }  // namespace

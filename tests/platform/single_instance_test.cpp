@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
 #include <memory>
@@ -42,12 +43,16 @@ TEST_F(SingleInstanceTest, SecondInstanceIsRefusedWhileTheFirstHoldsTheLock) {
     EXPECT_TRUE(QFileInfo::exists(lockPath())) << "a held lock is never removed";
 }
 
+// The lock file stays, so that no start ever has to remove a name another may have just taken;
+// let go, it names nobody.
 TEST_F(SingleInstanceTest, NextInstanceStartsAfterRelease) {
     SingleInstance first(folder());
     SingleInstance second(folder());
     ASSERT_TRUE(first.tryAcquire());
     first.release();
-    EXPECT_FALSE(QFileInfo::exists(lockPath()));
+    EXPECT_FALSE(first.isHeld());
+    EXPECT_TRUE(QFileInfo(lockPath()).isFile());
+    EXPECT_EQ(QFileInfo(lockPath()).size(), 0);
     EXPECT_TRUE(second.tryAcquire());
     EXPECT_FALSE(first.tryAcquire());
 }
