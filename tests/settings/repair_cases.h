@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "platform/registry.h"
@@ -18,6 +19,10 @@ struct RepairCase {
     // What the setting reads as afterwards.
     reg::RegValue after;
 };
+
+inline void PrintTo(const RepairCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 inline const RepairCase kRepairCases[] = {
     {"LearnTimeElevenGetsThree", "Learn_Time", kRegSz, "11", ".", true, std::string("3")},
