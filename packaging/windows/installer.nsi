@@ -56,6 +56,10 @@ AllowSkipFiles off
 !define MUI_LICENSEPAGE_TEXT_TOP "Pelorin is free software under the GNU General Public License, version 3 or later."
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
+; Broken into lines here: Wine wraps NSIS's own text for a narrower font than it draws, which
+; clipped "Browse and" at the page's edge.
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup will install Pelorin in the folder below.$\r$\nTo install \
+it in another folder, click Browse and choose it.$\r$\nClick Install to start the installation."
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -186,7 +190,7 @@ Section "-un.Pelorin"
     RMDir "${LOCK_FOLDER}"
 SectionEnd
 
-Section /o "un.Exam results and settings" SectionData
+Section /o "un.Results and settings" SectionData
     Delete "$APPDATA\Pelorin\tkLib.dll"
     DeleteRegKey HKCU "${SETTINGS_KEY}"
 SectionEnd
