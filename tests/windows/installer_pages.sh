@@ -129,7 +129,8 @@ app_data=$(windows_folder APPDATA)
 install_dir="$local_app_data\\Programs\\Pelorin"
 installed=$(unix_path "$install_dir\\pelorin.exe")
 printf '%-40s' "Ана Ström" >"$(unix_path "$app_data\\Pelorin\\tkLib.dll")"
-wine reg add 'HKCU\software\Pelorin' /v Exam_min /t REG_SZ /d 7 /f >/dev/null 2>&1
+wine reg add 'HKCU\software\Pelorin' /v Exam_min /t REG_SZ /d 7 /f >/dev/null 2>&1 ||
+    fail "could not store Exam_min = 7"
 
 # --- Installing over the running copy ------------------------------------------------------
 before=$(stat -c '%Z' "$installed") # NSIS keeps the file's own time: the change time tells
@@ -189,7 +190,7 @@ done
 [ "$(cat "$(unix_path "$app_data\\Pelorin\\tkLib.dll")")" = "$(printf '%-40s' "Ана Ström")" ] ||
     fail "the uninstall did not keep the results"
 reg_query 'HKCU\software\Pelorin' | grep -q '^ *Exam_min *REG_SZ *7$' ||
-    fail "the uninstall did not keep the settings"
+    fail "the uninstall did not keep the settings: $(reg_query 'HKCU\software\Pelorin')"
 [ ! -e "$(unix_path "$local_app_data\\Pelorin")" ] || fail "the uninstall left the lock's folder"
 echo "installer pages: uninstall with Pelorin running asked to close it, then removed it and" \
     "kept the results and the settings"
