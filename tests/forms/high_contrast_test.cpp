@@ -29,6 +29,7 @@
 #include "forms/resources.h"
 #include "support/case_name.h"
 #include "support/open_screens.h"
+#include "support/platform_limits.h"
 
 namespace {
 
@@ -282,11 +283,28 @@ std::vector<ScreenOpening> highContrastScreens() {
     return screens;
 }
 
-class HighContrastScreenTest : public ::testing::TestWithParam<ScreenOpening> {};
+// Measured on the whole window: on a screen smaller than the window (Windows' test platform)
+// part of it is scrolled out of sight and the picture of the rest shows nothing to measure.
+class HighContrastScreenTest : public ::testing::TestWithParam<ScreenOpening> {
+  protected:
+    Form* openWhole() {
+        Form& screen = GetParam().open(t);
+        drive::settle();
+        if (screen.size() != screen.clientSize()) {
+            return nullptr;
+        }
+        return &screen;
+    }
+
+    TestApp t{{.highContrast = true}};
+};
 
 TEST_P(HighContrastScreenTest, EveryTextReachesSevenToOneOnItsGround) {
-    TestApp t({.highContrast = true});
-    expectReadable(GetParam().open(t));
+    Form* screen = openWhole();
+    if (screen == nullptr) {
+        GTEST_SKIP() << kScreenTooSmall;
+    }
+    expectReadable(*screen);
 }
 
 // The outline a control's edge is drawn on: a box's, a button's or a scroll bar's rectangle,
@@ -345,8 +363,11 @@ std::vector<std::pair<std::string, double>> measureEdges(QWidget& window) {
 }
 
 TEST_P(HighContrastScreenTest, EveryBoxButtonAndScrollBarEdgeReachesSevenToOne) {
-    TestApp t({.highContrast = true});
-    for (const auto& [name, lowest] : measureEdges(GetParam().open(t))) {
+    Form* screen = openWhole();
+    if (screen == nullptr) {
+        GTEST_SKIP() << kScreenTooSmall;
+    }
+    for (const auto& [name, lowest] : measureEdges(*screen)) {
         EXPECT_GE(lowest, 7.0) << name;
     }
 }
@@ -355,7 +376,6 @@ TEST_P(HighContrastScreenTest, EveryBoxButtonAndScrollBarEdgeReachesSevenToOne) 
 // opaque colour of theirs lies between a dark drawing's and a fill's luminance, so black on
 // any of them reaches 7:1.
 TEST_P(HighContrastScreenTest, PicturesHoldNoMidToneUnderTheirDarkDrawing) {
-    TestApp t({.highContrast = true});
     Form& screen = GetParam().open(t);
     for (const QWidget* control : screen.findChildren<QWidget*>()) {
         const auto* image = dynamic_cast<const Image*>(control);
