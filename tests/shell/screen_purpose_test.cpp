@@ -168,6 +168,15 @@ class ScreenPurposeTest : public ::testing::TestWithParam<PurposeCase> {
         storeDontAsk(t.registryFile());
     }
 
+    // The screen as the child meets it, once it has asked what it asks first.
+    Form& openAsTheChildMeetsIt() {
+        Form& screen = GetParam().open(t);
+        drive::settle();
+        t.clock.advance(GetParam().afterMs);
+        drive::settle();
+        return screen;
+    }
+
     TestApp t;
 };
 
@@ -198,10 +207,7 @@ QStringList sentencesOf(const QString& text) {
 TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
     const PurposeCase& c = GetParam();
     ScreenReaderLog log;
-    Form& screen = c.open(t);
-    drive::settle();
-    t.clock.advance(c.afterMs);
-    drive::settle();
+    Form& screen = openAsTheChildMeetsIt();
     ASSERT_TRUE(screen.isVisible());
     ASSERT_EQ(QApplication::activeWindow(), &screen);
 
@@ -228,12 +234,8 @@ TEST_P(ScreenPurposeTest, SaysWhatItIsForAndWhereTheFocusIsAsItOpens) {
 // All a reader says as the screen opens: the window's name and description, the focused
 // control's name and description, and what is announced. No sentence of it comes twice.
 TEST_P(ScreenPurposeTest, SaysEachSentenceOnceAsItOpens) {
-    const PurposeCase& c = GetParam();
     ScreenReaderLog log;
-    Form& screen = c.open(t);
-    drive::settle();
-    t.clock.advance(c.afterMs);
-    drive::settle();
+    Form& screen = openAsTheChildMeetsIt();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&screen);
     const QStringList heard =
         QStringList{window->text(QAccessible::Name), window->text(QAccessible::Description),
