@@ -292,6 +292,12 @@ QString ownFolderInTemp(QString& why) {
     return why.isEmpty() ? own : QString();
 }
 
+
+// The lock's text only tells a person who holds it: a failed write or cut changes nothing the lock guards.
+bool cutLock(int fd, off_t size) {
+    return ::ftruncate(fd, size) == 0;
+}
+
 }  // namespace
 
 namespace single_instance_system {
@@ -349,13 +355,13 @@ LockTry takeLock(const QString& path, qintptr* held) {
 void writeLock(qintptr held, const QByteArray& text) {
     const int fd = static_cast<int>(held);
     if (::pwrite(fd, text.constData(), static_cast<size_t>(text.size()), 0) == text.size()) {
-        static_cast<void>(::ftruncate(fd, text.size()));
+        static_cast<void>(cutLock(fd, text.size()));
     }
 }
 
 void dropLock(qintptr held) {
     const int fd = static_cast<int>(held);
-    static_cast<void>(::ftruncate(fd, 0));
+    static_cast<void>(cutLock(fd, 0));
     ::close(fd);
 }
 
