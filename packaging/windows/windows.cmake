@@ -15,8 +15,10 @@ set(PELORIN_SETUP "${CMAKE_BINARY_DIR}/pelorin-${PROJECT_VERSION}-setup.exe" CAC
 add_custom_command(OUTPUT "${PELORIN_SETUP}"
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/make_installer.sh $<TARGET_FILE:pelorin> ${CMAKE_STRIP}
             ${PROJECT_VERSION} ${PELORIN_ICO} ${PROJECT_SOURCE_DIR}/LICENSE
-            ${CMAKE_CURRENT_BINARY_DIR}/installer "${PELORIN_SETUP}"
+            ${CMAKE_CURRENT_LIST_DIR}/welcome.bmp ${CMAKE_CURRENT_BINARY_DIR}/installer
+            "${PELORIN_SETUP}"
     DEPENDS pelorin ${CMAKE_CURRENT_LIST_DIR}/make_installer.sh
-            ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${PELORIN_ICO} ${PROJECT_SOURCE_DIR}/LICENSE
+            ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${CMAKE_CURRENT_LIST_DIR}/welcome.bmp
+            ${PELORIN_ICO} ${PROJECT_SOURCE_DIR}/LICENSE
     VERBATIM)
 add_custom_target(installer ALL DEPENDS "${PELORIN_SETUP}")

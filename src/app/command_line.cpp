@@ -4,6 +4,32 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/qt_services.h"
+#include "platform/registry.h"
+#include "settings/settings_repair.h"
+
+namespace {
+
+// What the installer runs: the settings' message says to reinstall, and the uninstaller kept
+// the very values it refuses.
+int repairStoredSettings() {
+    const std::unique_ptr<Registry> registry = makeUserRegistry();
+    registry->takeWriteFailure();
+    for (const std::string& name :
+         repairSettings(*registry, kSettingsKey, SystemLocale().decimalSeparator())) {
+        std::printf("Pelorin: the setting %s was put back to its default.\n", name.c_str());
+    }
+    if (const auto failure = registry->takeWriteFailure()) {
+        std::fprintf(stderr, "Pelorin: the settings could not be repaired: %s\n", failure->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 void setProgramIdentity() {
     QCoreApplication::setApplicationName(QStringLiteral("Pelorin"));
@@ -29,6 +55,11 @@ CommandLine answerCommandLine(int argc, char** argv) {
     const QCommandLineOption highContrast(QStringLiteral("high-contrast"),
                                           QStringLiteral("Draws every screen in high contrast."));
     parser.addOption(highContrast);
+    const QCommandLineOption repair(
+        QStringLiteral("repair-settings"),
+        QStringLiteral("Puts back the default of each stored setting Pelorin would refuse, "
+                       "keeps the others, and ends."));
+    parser.addOption(repair);
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\nTry 'pelorin --help'.\n", qPrintable(parser.errorText()));
         return {1};
@@ -45,6 +76,9 @@ CommandLine answerCommandLine(int argc, char** argv) {
         std::fprintf(stderr, "Pelorin takes no arguments: %s\nTry 'pelorin --help'.\n",
                      qPrintable(parser.positionalArguments().join(QLatin1Char(' '))));
         return {1};
+    }
+    if (parser.isSet(repair)) {
+        return {repairStoredSettings()};
     }
     return {std::nullopt, parser.isSet(highContrast)};
 }

@@ -1,5 +1,5 @@
-// What the program answers on its command line: --help and --version; --high-contrast is the
-// one option a start takes.
+// What the program answers on its command line: --help, --version and --repair-settings;
+// --high-contrast is the one option a start takes.
 #pragma once
 
 #include <optional>

@@ -30,6 +30,8 @@ class DataFileErrorCategory : public std::error_category {
                 return "Not a regular file";
             case DataFileError::ReplacedMeanwhile:
                 return "Replaced by another file while it was being saved";
+            case DataFileError::ReadOnly:
+                return "The file is read-only";
         }
         return "Unknown error";
     }

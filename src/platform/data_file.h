@@ -55,6 +55,7 @@ struct ReplaceFailure {
 enum class DataFileError {
     NotARegularFile = 1,  // a folder, a pipe, a device: nothing to keep data in
     ReplacedMeanwhile,    // the name no longer leads to the file that was opened
+    ReadOnly,             // Windows' read-only attribute: named, so the user knows what to clear
 };
 
 std::error_code make_error_code(DataFileError error);

@@ -20,6 +20,11 @@ namespace data_file_system {
 
 namespace {
 
+bool hasAttribute(const fs::path& path, DWORD attribute) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
+}
+
 // A symbolic link is followed once the file is open (GetFinalPathNameByHandleW).
 fs::path finalPathOf(int fd, const fs::path& fallback) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -114,6 +119,9 @@ std::error_code openState(State& state, const fs::path& target) {
         state.name = target.filename();
         return {};
     }
+    if (error == EACCES && hasAttribute(target, FILE_ATTRIBUTE_READONLY)) {
+        return make_error_code(DataFileError::ReadOnly);
+    }
     if (error != 0) {
         return errnoCode(error);
     }
@@ -123,8 +131,8 @@ std::error_code openState(State& state, const fs::path& target) {
         closeFd(state.fd);
         return make_error_code(DataFileError::NotARegularFile);
     }
-    std::error_code ignored;
-    if (fs::is_symlink(fs::symlink_status(target, ignored))) {
+    // MinGW's library sees no link (its lstat is stat); the attribute tells.
+    if (hasAttribute(target, FILE_ATTRIBUTE_REPARSE_POINT)) {
         state.path = finalPathOf(state.fd, target);
     }
     state.folder = folderOf(state.path);

@@ -1,16 +1,16 @@
 #include "settings/settings_store.h"
 
-#include <limits>
 #include <type_traits>
 
 #include "app/app.h"
 #include "platform/number_text.h"
 #include "settings/options_screen.h"
 #include "settings/reg.h"
+#include "settings/settings_repair.h"
 
 namespace {
 
-const std::string kKeyPath = "software\\Pelorin";
+const std::string& kKeyPath = kSettingsKey;
 constexpr std::int16_t kMaxExamMinimum = 500;
 
 [[noreturn]] void configurationError(App& app) {
@@ -20,39 +20,15 @@ constexpr std::int16_t kMaxExamMinimum = 500;
 }
 
 template <class Int>
-std::optional<Int> fromText(const std::string& text, const std::string& decimalSeparator) {
-    if constexpr (std::is_same_v<Int, std::uint8_t>) {
-        return toUInt8(text, decimalSeparator);
-    } else {
-        return toInt16(text, decimalSeparator);
-    }
-}
-
-// A missing value reads as 0; nullopt when the stored value does not fit Int.
-template <class Int>
-std::optional<Int> fromStored(const reg::RegValue& value, const std::string& decimalSeparator) {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        return fromText<Int>(*text, decimalSeparator);
-    }
-    if (const auto* number = std::get_if<std::int32_t>(&value)) {
-        if (*number < std::numeric_limits<Int>::min() ||
-            *number > std::numeric_limits<Int>::max()) {
-            return std::nullopt;
-        }
-        return static_cast<Int>(*number);
-    }
-    return Int{0};
-}
-
-template <class Int>
 Int readSetting(App& app, const std::string& name) {
     const auto stored =
-        fromStored<Int>(reg::ReadKeyValue(app.registry, kHkeyCurrentUser, kKeyPath, name),
-                        app.locale.decimalSeparator());
+        storedNumber(reg::ReadKeyValue(app.registry, kHkeyCurrentUser, kKeyPath, name),
+                     std::is_same_v<Int, std::uint8_t> ? StoredWidth::Byte : StoredWidth::Int16,
+                     app.locale.decimalSeparator());
     if (!stored) {
         configurationError(app);
     }
-    return *stored;
+    return static_cast<Int>(*stored);
 }
 
 void applyLearnTime(Options& options, std::uint8_t seconds) {

@@ -6,6 +6,7 @@
 
 #include "app/running_program.h"
 #include "support/case_name.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -17,9 +18,11 @@ constexpr char kHelp[] =
     "of three, or sit an exam marked out of 10.\n"
     "\n"
     "Options:\n"
-    "  -h, --help       Shows this help and ends.\n"
-    "  -v, --version    Displays version information.\n"
-    "  --high-contrast  Draws every screen in high contrast.\n";
+    "  -h, --help         Shows this help and ends.\n"
+    "  -v, --version      Displays version information.\n"
+    "  --high-contrast    Draws every screen in high contrast.\n"
+    "  --repair-settings  Puts back the default of each stored setting Pelorin would\n"
+    "                     refuse, keeps the others, and ends.\n";
 
 constexpr char kVersion[] = "Pelorin " PELORIN_VERSION "\n";
 
@@ -79,6 +82,26 @@ TEST_P(CommandLineTest, AnswersWithoutADisplay) {
     EXPECT_EQ(program.status(), GetParam().status);
     EXPECT_EQ(program.output(), GetParam().output);
     EXPECT_EQ(program.errors(), GetParam().errors);
+}
+
+// What the installer runs, on the settings file of the user it is given: a refused value is put
+// back and named, the others stay byte for byte.
+TEST(CommandLine, RepairSettingsPutsBackARefusedValueOnly) {
+    const std::string start =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\software\\Pelorin]\r\n";
+    TempDir config;
+    config.write("Pelorin/user.reg", start +
+                                         "\"learn_time\"=\"11\"\r\n\"Test_Number\"=\"7\"\r\n"
+                                         "\"Animat_OFF\"=\"2\"\r\n");
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QString::fromStdString(config.path().string()));
+    RunningProgram program(environment, QDir::tempPath(), {QStringLiteral("--repair-settings")});
+    ASSERT_TRUE(program.finish(30000)) << "still running";
+    EXPECT_EQ(program.status(), 0) << program.errors();
+    EXPECT_EQ(program.output(), "Pelorin: the setting Learn_Time was put back to its default.\n");
+    EXPECT_EQ(config.read("Pelorin/user.reg"),
+              start + "\"learn_time\"=\"3\"\r\n\"Test_Number\"=\"7\"\r\n\"Animat_OFF\"=\"2\"\r\n");
 }
 
 }  // namespace

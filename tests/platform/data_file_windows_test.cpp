@@ -61,7 +61,8 @@ const Guarantee kLinks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Links, DataFileGuaranteeTest, ::testing::ValuesIn(kLinks), guaranteeLabel);
 
-// Windows has no mode bits beyond read-only: such a file is refused, as a plain write would be.
+// Windows has no mode bits beyond read-only: such a file is refused, as a plain write would be,
+// saying it is read-only rather than the bare "Permission denied".
 const Guarantee kReadOnly[] = {
     {"AReadOnlyFileIsRefused",
      [](SaveScene& scene) {
@@ -76,7 +77,7 @@ const Guarantee kReadOnly[] = {
                  "refuses one";
          }
      },
-     failedAt(ReplaceStep::OpenTarget, make_error_code(std::errc::permission_denied), "data"),
+     failedAt(ReplaceStep::OpenTarget, make_error_code(DataFileError::ReadOnly), "data"),
      [](const SaveScene& scene) {
          EXPECT_EQ(scene.dir.read("data"), "old content");
          EXPECT_TRUE(hasAttribute(scene.target, FILE_ATTRIBUTE_READONLY));

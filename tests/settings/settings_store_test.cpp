@@ -11,6 +11,8 @@
 #include "platform/registry_file.h"
 #include "settings/options_screen.h"
 #include "settings/reg.h"
+#include "settings/repair_cases.h"
+#include "settings/settings_repair.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
 #include "support/test_app.h"
@@ -160,6 +162,45 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"AnimationThree", "\"Animat_OFF\"=\"3\"\r\n"},
                       BrokenCase{"ExamMinimumBeyond16Bits", "\"Exam_min\"=\"40000\"\r\n"}),
     labelOf<BrokenCase>);
+
+// The repair and loading agree: what the repair rewrites is what loading refuses, and after it
+// the screen loads.
+class RepairedStoredValue : public ::testing::TestWithParam<RepairCase> {};
+
+void storeValue(TestApp& t, const RepairCase& c) {
+    RegHandle key = kRegNoKey;
+    t->registry.RegCreateKeyEx(kHkeyCurrentUser, kKeyPath.c_str(), 0, nullptr,
+                               kRegOptionNonVolatile, 0x3F, nullptr, &key, nullptr);
+    ASSERT_EQ(t->registry.RegSetValueEx(key, c.name, 0, c.type,
+                                        reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                        static_cast<std::uint32_t>(c.bytes.size())),
+              kRegSuccess);
+    t->registry.RegCloseKey(key);
+}
+
+TEST_P(RepairedStoredValue, IsWhatLoadingRefusedAndThenLoads) {
+    const RepairCase& c = GetParam();
+    TestAppOptions options;
+    options.decimalSeparator = c.separator;
+    {
+        TestApp t(options);
+        storeValue(t, c);
+        if (c.refused) {
+            t.dialogs.expect(kConfigurationError);
+        }
+        t->dispatch([&t] { t->forms.get<Options>(); });
+        EXPECT_EQ(t->ended(), c.refused);
+    }
+    TestApp t(options);
+    storeValue(t, c);
+    repairSettings(t->registry, kSettingsKey, c.separator);
+    t->dispatch([&t] { t->forms.get<Options>(); });
+    EXPECT_TRUE(t.dialogs.shown().empty());
+    EXPECT_FALSE(t->ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RepairedStoredValue, ::testing::ValuesIn(kRepairCases),
+                         labelOf<RepairCase>);
 
 TEST(SettingsStore, AStoredFigureLeavesItsArrowsAtTwo) {
     TestApp t;

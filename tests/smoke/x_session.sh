@@ -55,10 +55,12 @@ set_run_env() {
     run_env=(env DISPLAY="$display" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8)
     # The Windows program: Wine runs it in the prefix it was installed in (PELORIN_WINE_PREFIX).
+    # Wine hands a Windows program no QT_ variable (those are Linux's Qt's); one meant for it is
+    # given as WINEQT_..., which reaches it as QT_... (tests/windows/real_window.sh shows it).
     if [ -n "${PELORIN_WINE_PREFIX:-}" ]; then
         source "$(dirname "${BASH_SOURCE[0]}")/../windows/wine_env.sh"
         run_env=(env DISPLAY="$display" WINEPREFIX="$PELORIN_WINE_PREFIX" "${wine_settings[@]}"
-            QT_QPA_PLATFORM=windows LC_ALL=C.UTF-8 wine)
+            LC_ALL=C.UTF-8 wine)
     fi
 }
 

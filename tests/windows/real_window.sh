@@ -3,8 +3,10 @@
 # Pelorin for Windows as a family gets it, under Wine and Xvfb: the installer run silently, its
 # shortcuts and uninstall entry; the installed program's main menu beside the Linux one's, its
 # hot areas, the figure chooser, Options saving to the registry, the checks of
-# tests/smoke/real_window.sh and a whole exam of level 1; then the silent uninstall, which keeps
-# the results and the settings.
+# tests/smoke/real_window.sh and a whole exam of level 1; a Qt setting reaching it the way Wine
+# passes one; a reinstall putting back a refused setting and keeping the rest; setup and
+# uninstall refusing to write over a running copy; then the silent uninstall, which keeps the
+# results and the settings, and one asked to remove them too.
 # Usage: real_window.sh path/to/pelorin-<version>-setup.exe path/to/linux/pelorin
 set -euo pipefail
 
@@ -136,9 +138,66 @@ close_main_menu "$menu"
 bash "$smoke/real_window.sh" "$installed"
 bash "$smoke/exam_end_to_end.sh" "$installed" 1
 
-# --- The silent uninstall -----------------------------------------------------------------
+# --- A Qt setting, as Wine passes one -----------------------------------------------------
+# Wine keeps QT_ variables from a Windows program; WINEQT_ ones reach it without the prefix. At
+# 150 % the main menu is half as large again, so a value that did not arrive fails here.
+before_wine=("${run_env[@]:0:${#run_env[@]}-1}") # run_env ends with wine
+for given in QT_SCALE_FACTOR=1.5:584x456 WINEQT_SCALE_FACTOR=1.5:876x684; do
+    (cd "$work/cwd" && exec "${before_wine[@]}" "${given%:*}" wine "$installed") \
+        >"$work/scaled.log" 2>&1 &
+    app_pid=$!
+    wait_for_screen 'Pelorin ' "${given##*:}" "main menu with ${given%:*}"
+    close_main_menu "$win"
+    echo "windows: with ${given%:*} the main menu is ${given##*:}"
+done
+
+# --- Reinstalling puts back a setting the program refuses ----------------------------------
 printf '%-40s' "Ann" >"$data_dir/tkLib.dll"
 cp "$data_dir/tkLib.dll" "$work/results-before"
+settings=$(reg_query 'HKCU\software\Pelorin')
+wine reg add 'HKCU\software\Pelorin' /v Learn_Time /t REG_SZ /d 11 /f >/dev/null 2>&1 ||
+    fail "could not store Learn_Time = 11"
+wine "$setup" /S >"$work/reinstall.log" 2>&1 || fail "the reinstall failed"
+wineserver -w
+repaired=$(reg_query 'HKCU\software\Pelorin')
+grep -q '^ *Learn_Time *REG_SZ *3$' <<<"$repaired" ||
+    fail "the reinstall did not put back Learn_Time = 3: $repaired"
+[ "$(grep -v Learn_Time <<<"$repaired")" = "$(grep -v Learn_Time <<<"$settings")" ] ||
+    fail "the reinstall changed other settings: $settings -> $repaired"
+cmp -s "$work/results-before" "$data_dir/tkLib.dll" || fail "the reinstall changed the results"
+(cd "$work/cwd" && exec "${run_env[@]}" "$installed") >"$work/menu.log" 2>&1 &
+app_pid=$!
+wait_for_screen 'Pelorin ' 584x456 "main menu after the reinstall"
+menu=$win
+click_control 5640 3975 1455 480 # Label4 "Options"
+wait_for_screen 'Pelorin - Options' 600x390 "Options after the reinstall"
+click_control 2580 5070 750 405 # Label2 "OK"
+wait_until_hidden "$win" "Options, after OK,"
+echo "windows: Learn_Time = 11 is put back to 3 by a reinstall, the other settings and the" \
+    "results kept, and Options opens"
+
+# --- Setup and uninstall over a running copy ------------------------------------------------
+# Pelorin still runs: a silent run changes nothing (not even a change time: NSIS gives a file
+# its source's own time) and ends with status 2. The uninstaller runs in place (_?=), so its
+# status is its own.
+stamp() { stat -c '%s %Z' "$installed" "$start_menu" "$desktop"; }
+before=$(stamp)
+status=0
+wine "$setup" /S >"$work/over-running.log" 2>&1 || status=$?
+[ "$status" = 2 ] || fail "setup over a running Pelorin ended with status $status, not 2"
+[ "$(stamp)" = "$before" ] || fail "setup over a running Pelorin changed the installed files"
+status=0
+wine "$(unix_path "$install_dir\\uninstall.exe")" /S "_?=$install_dir" >"$work/un-running.log" \
+    2>&1 || status=$?
+[ "$status" = 2 ] || fail "uninstall with Pelorin running ended with status $status, not 2"
+[ "$(stamp)" = "$before" ] || fail "uninstall with Pelorin running removed files"
+reg_query "$uninstall_key" | grep -q DisplayName || fail "uninstall with Pelorin running" \
+    "removed the uninstall entry"
+echo "windows: setup and uninstall with Pelorin running end with status 2 and change nothing"
+close_main_menu "$menu"
+
+# --- The silent uninstall -----------------------------------------------------------------
+settings=$(reg_query 'HKCU\software\Pelorin')
 wine "$(unix_path "$install_dir\\uninstall.exe")" /S >"$work/uninstall.log" 2>&1 ||
     fail "the silent uninstall failed"
 wineserver -w
@@ -154,3 +213,21 @@ cmp -s "$work/results-before" "$data_dir/tkLib.dll" || fail "the uninstall lost 
 [ "$(reg_query 'HKCU\software\Pelorin')" = "$settings" ] || fail "the uninstall lost the settings"
 echo "windows: the silent uninstall removes the program and its shortcuts, keeps the results" \
     "and the settings"
+
+lock_dir=$(unix_path "$local_app_data\\Pelorin")
+[ ! -e "$lock_dir" ] || fail "the uninstall left $local_app_data\\Pelorin: $(ls -A "$lock_dir")"
+
+# --- Asked to, it removes the results and the settings too ---------------------------------
+wine "$setup" /S >"$work/install-again.log" 2>&1 || fail "the install after the uninstall failed"
+wineserver -w
+wine "$(unix_path "$install_dir\\uninstall.exe")" /S /REMOVEDATA >"$work/uninstall-all.log" 2>&1 ||
+    fail "the silent uninstall with /REMOVEDATA failed"
+wineserver -w
+for _ in $(seq 50); do
+    [ -e "$installed" ] || break
+    sleep 0.1
+done
+[ ! -e "$data_dir" ] || fail "/REMOVEDATA left $app_data\\Pelorin: $(ls -A "$data_dir")"
+# Wine's reg says on standard output that a key is missing: look for values.
+reg_query 'HKCU\software\Pelorin' | grep -q REG_ && fail "/REMOVEDATA left the settings"
+echo "windows: the uninstall with /REMOVEDATA removes the results and the settings as well"

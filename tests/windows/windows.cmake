@@ -3,7 +3,7 @@
 # the build's own (the registry tests against Wine's real registry API, the screens on Qt's
 # minimal platform with Windows' fonts); what pelorin.exe carries and links; then the installer
 # run under Wine and Xvfb and the installed program checked as a family would use it, its main
-# menu beside the Linux program's (PELORIN_LINUX_PROGRAM).
+# menu beside the Linux program's (PELORIN_LINUX_PROGRAM); and its pages walked by keys.
 set(PELORIN_LINUX_PROGRAM ${PROJECT_SOURCE_DIR}/build-release/src/pelorin
     CACHE FILEPATH "The Linux program whose main menu the Windows program's is compared with")
 set(wine_run ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh)
@@ -30,7 +30,14 @@ add_test(NAME Windows.RegistryTestsUseTheRegistryApi
 add_test(NAME Wine.InstalledProgram
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window.sh ${PELORIN_SETUP}
                  ${PELORIN_LINUX_PROGRAM})
-# Alone: its real windows under Wine time their answers, which the suites beside it would slow.
-set_tests_properties(Wine.InstalledProgram PROPERTIES TIMEOUT 1200 RUN_SERIAL ON)
+# The installer's and the uninstaller's pages walked by keys, each page's screenshot kept in
+# installer-pages/ of the build folder.
+add_test(NAME Wine.InstallerPages
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/installer_pages.sh ${PELORIN_SETUP}
+                 ${CMAKE_BINARY_DIR}/installer-pages)
+# Alone: their real windows under Wine time their answers, which the suites beside them would
+# slow.
+set_tests_properties(Wine.InstalledProgram Wine.InstallerPages PROPERTIES TIMEOUT 1200
+                     RUN_SERIAL ON)
 set_tests_properties(Windows.Executable Windows.RegistryTestsUseTheRegistryApi
-                     Wine.InstalledProgram PROPERTIES LABELS wine)
+                     Wine.InstalledProgram Wine.InstallerPages PROPERTIES LABELS wine)
