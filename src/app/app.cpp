@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "forms/keyboard_focus.h"
 #include "platform/qt_clock.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_services.h"
@@ -9,7 +10,7 @@ AppServices makeSystemServices(Look look) {
     services.look = look;
     services.clock = std::make_unique<QtClock>();
     // The message boxes in the screens' colours, not the desktop's.
-    services.dialogs = std::make_unique<QtDialogs>(look.palette(), look.highContrast());
+    services.dialogs = std::make_unique<QtDialogs>(look.palette(), look.highContrast(), drawRing);
     services.beep = std::make_unique<QtBeep>();
     services.random = makeSystemRandomSource();
     services.locale = std::make_unique<SystemLocale>();

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
+#include "forms/keyboard_focus.h"
 #include "forms/look.h"
 #include "forms/resources.h"
 #include "platform/high_contrast.h"
@@ -23,7 +24,7 @@ namespace {
 bool isOnlyCopy(std::optional<SingleInstance>& instance, const Look& look) {
     QString problem;
     const QString folder = SingleInstance::defaultFolder(&problem);
-    QtDialogs dialogs(look.palette(), look.highContrast());
+    QtDialogs dialogs(look.palette(), look.highContrast(), drawRing);
     if (folder.isEmpty()) {
         startsWithoutTheCheck(problem, dialogs);
         return true;

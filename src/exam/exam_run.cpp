@@ -105,6 +105,10 @@ startExamen::startExamen(App& app)
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
     setKeyboardButtons({&Label11, &Label10, &Label15});
+    // A caption may fill its box to the letters: the ring goes round its hot area instead.
+    Label11.setRingAround({&shape8});
+    Label10.setRingAround({&Shape7});
+    Label15.setRingAround({&Shape9});
     setOpeningFocus(Label12);  // once the result has put the answer boxes away
     connectHandlers();
 }
@@ -343,9 +347,14 @@ void startExamen::showResultView() {
         control->setVisible(true);
     }
     SaveExamResult(app_);
-    announce(*this, QStringList{Label12.caption(), Label13.caption(), Label14.caption(),
-                                lblMark.caption(), Label16.caption()}
-                        .join(QLatin1Char(' ')));
+    setAccessibleDescription(QStringLiteral(
+        "The exam's result. Tab reaches Menu; Escape goes back to the exam menu too."));
+    // The hidden answer boxes took the focus with them; the reader starts again at the top and
+    // hears the rest announced, "Congratulations!" once.
+    Label12.setFocus(Qt::OtherFocusReason);
+    announce(*this,
+             QStringList{Label13.caption(), Label14.caption(), lblMark.caption(), Label16.caption()}
+                 .join(QLatin1Char(' ')));
 }
 
 void startExamen::backToMenu() {

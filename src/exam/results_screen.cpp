@@ -41,6 +41,8 @@ frmResults::frmResults(App& app)
     setAccessibleDescription(QStringLiteral("Tab goes from row to row."));  // Label4: the focus
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
+    // A caption may fill its box to the letters: the ring goes round its hot area instead.
+    Label2.setRingAround({&Shape3});
     setOpeningFocus(Label4);
     connectHandlers();
 }
@@ -139,6 +141,8 @@ void frmResults::readRowByRow(std::size_t filled) {
         for (Label* cell : {&Mark(row), &Level(row), &Udate(row)}) {
             readWithAnother(*cell);
         }
+        // The ring goes round the whole row, as it is read.
+        UName(row).setRingAround({&UName(row), &Mark(row), &Level(row), &Udate(row)});
         stops.push_back(&UName(row));
     }
     stops.push_back(&Label2);

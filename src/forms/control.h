@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "forms/form.h"
 
@@ -40,7 +42,7 @@ class AccessiblePress {
 // window's handlers do not run over it), Click on release over the same control, GotFocus
 // only for real moves of the focus, and key preview by its window.
 template <class Base>
-class Control : public Base, public AccessiblePress {
+class Control : public Base, public AccessiblePress, public RingPlace {
   public:
     Control(QWidget* parent, const TwipsRect& rect) : Base(parent), rect_(rect) {
         placeInTwips(*this, rect);
@@ -79,6 +81,19 @@ class Control : public Base, public AccessiblePress {
             }
         }
         return press();  // Qt's own buttons, boxes and bars already say what they are
+    }
+
+    // The window draws this control's ring, a little outside the controls given, rather than
+    // the control on its own edge.
+    void setRingAround(std::vector<QWidget*> area) { ringArea_.assign(area.begin(), area.end()); }
+    QRect ringOnWindow() const override {
+        QRect area;
+        for (const QPointer<QWidget>& part : ringArea_) {
+            if (part != nullptr) {
+                area |= QRect(part->mapTo(part->window(), QPoint(0, 0)), part->size());
+            }
+        }
+        return area.isEmpty() ? area : area.adjusted(-kRingGap, -kRingGap, kRingGap, kRingGap);
     }
 
     // Moves the focus here by code; false when the control or its window cannot take it.
@@ -145,8 +160,11 @@ class Control : public Base, public AccessiblePress {
         event->accept();
     }
     void focusInEvent(QFocusEvent* event) override {
-        keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
+        const LastInput& last = form().runtime().lastInput;
+        keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_) && last.keyboard();
+        ringSince_ = last.mousePresses();
         Base::focusInEvent(event);
+        redrawFocusRing(*this);
         if (!form().focusArrives(this, event->reason())) {
             return;
         }
@@ -170,6 +188,7 @@ class Control : public Base, public AccessiblePress {
     void focusOutEvent(QFocusEvent* event) override {
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
         Base::focusOutEvent(event);
+        redrawFocusRing(*this);
         if (event->reason() != Qt::ActiveWindowFocusReason && onLostFocus) {
             form().runtime().dispatch(onLostFocus);
         }
@@ -220,14 +239,17 @@ class Control : public Base, public AccessiblePress {
     virtual int focusRingInset() const { return 0; }
     void paintEvent(QPaintEvent* event) override {
         paintControl(event);
-        if (showsFocusRing()) {
+        if (showsFocusRing() && ringArea_.empty()) {
             drawFocusRing(*this, focusRingInset());
         }
     }
 
-    // A ring shows only while the focus is here because of Tab or Shift+Tab, so a mouse user
-    // never sees one.
-    bool showsFocusRing() const { return keyboardFocus_ && this->hasFocus(); }
+    // A ring shows only while the focus is here because of Tab or Shift+Tab and the mouse has
+    // not been pressed since, so a mouse user never sees one.
+    bool showsFocusRing() const override {
+        return keyboardFocus_ && this->hasFocus() &&
+               form().runtime().lastInput.mousePresses() == ringSince_;
+    }
 
   private:
     static constexpr bool kIsLabelButton =
@@ -260,8 +282,12 @@ class Control : public Base, public AccessiblePress {
         }
     }
 
+    static constexpr int kRingGap = 2;  // pixels between the ring and what it goes around
+
     TwipsRect rect_;
+    std::vector<QPointer<QWidget>> ringArea_;
     bool pressedHere_ = false;
     bool keyboardFocus_ = false;
+    quint64 ringSince_ = 0;  // the mouse presses counted when the focus came
     int gotFocusPending_ = 0;
 };

@@ -128,6 +128,7 @@ class Form : public QWidget {
 
   private:
     void keepAboveOwner();
+    void paintHostedRing();
     using MouseHandler = void (Form::*)(int button, int shift, float x, float y);
     void raiseMouse(MouseHandler handler, const QMouseEvent& event, int button);
 

@@ -47,9 +47,7 @@ bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
 // Black dots on white, every other pixel: the black stands out on light colours, the white on
 // dark ones, so the ring shows whatever lies under it. Filled squares rather than a pen, which
 // may fall between device pixels at 125 % or 150 %.
-void drawFocusRing(QWidget& widget, int inset) {
-    const QRect ring = shownPart(widget).adjusted(inset, inset, -inset, -inset);
-    QPainter painter(&widget);
+void drawRing(QPainter& painter, const QRect& ring) {
     drawFrameLines(painter, ring, Qt::white);
     for (int x = ring.left(); x <= ring.right(); x += 2) {
         painter.fillRect(QRect(x, ring.top(), 1, 1), Qt::black);
@@ -58,6 +56,29 @@ void drawFocusRing(QWidget& widget, int inset) {
     for (int y = ring.top(); y <= ring.bottom(); y += 2) {
         painter.fillRect(QRect(ring.left(), y, 1, 1), Qt::black);
         painter.fillRect(QRect(ring.right(), y, 1, 1), Qt::black);
+    }
+}
+
+void drawFocusRing(QWidget& widget, int inset) {
+    QPainter painter(&widget);
+    drawRing(painter, shownPart(widget).adjusted(inset, inset, -inset, -inset));
+}
+
+QRect focusRingPlace(const QWidget& control) {
+    if (const auto* place = dynamic_cast<const RingPlace*>(&control)) {
+        if (const QRect ring = place->ringOnWindow(); !ring.isEmpty()) {
+            return ring;
+        }
+    }
+    return shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
+}
+
+void redrawFocusRing(QWidget& control) {
+    control.update();
+    if (const auto* place = dynamic_cast<const RingPlace*>(&control)) {
+        if (const QRect ring = place->ringOnWindow(); !ring.isEmpty()) {
+            control.window()->update(ring);
+        }
     }
 }
 

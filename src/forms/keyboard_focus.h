@@ -8,6 +8,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QPainter;
 
 // Whether a focus change leaves the focus one the keyboard moved: Tab and Shift+Tab do; the
 // window going and coming back keeps what was; anything else (the mouse, code) does not.
@@ -15,6 +16,23 @@ bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard);
 // The ring of a control that has the focus from the keyboard, around the part of it that its
 // window shows.
 void drawFocusRing(QWidget& widget, int inset = 0);
+// The same ring around a rectangle of what the painter paints on.
+void drawRing(QPainter& painter, const QRect& ring);
+
+// A control whose ring its window may draw around a wider area than the control: a caption
+// that fills its box to the letters rings the button it lies on, a table's cell its row.
+class RingPlace {
+  public:
+    virtual ~RingPlace() = default;
+    // Where in the window the window draws the control's ring; empty when the control draws
+    // its own.
+    virtual QRect ringOnWindow() const = 0;
+    virtual bool showsFocusRing() const = 0;
+};
+// Where a control's ring lies in its window, whoever draws it.
+QRect focusRingPlace(const QWidget& control);
+// Repaints a control's ring, wherever it lies, once its focus or the last input changed.
+void redrawFocusRing(QWidget& control);
 
 class KeyboardFocus {
   public:

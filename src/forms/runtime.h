@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/key_repeats.h"
+#include "forms/last_input.h"
 #include "forms/look.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -94,6 +95,7 @@ class Runtime {
     MessageBoxes dialogs;
     FormsRegistry loadedForms;
     KeyRepeats keyRepeats;
+    LastInput lastInput;
     const Look look;
 
     // Closes every screen at once, without questions, and unwinds the current event.

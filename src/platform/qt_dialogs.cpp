@@ -1,14 +1,51 @@
 #include "platform/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <utility>
 
-QtDialogs::QtDialogs(QPalette palette, bool highContrast)
-    : palette_(std::move(palette)), highContrast_(highContrast) {}
+namespace {
+
+// A button's focus shown by the ring the caller paints, round the whole button, and only when
+// the keyboard moved the focus there: the style's own frame, or its highlighted edge, never.
+class RingedButtonStyle : public QProxyStyle {
+  public:
+    explicit RingedButtonStyle(QtDialogs::RingPainter drawRing) : drawRing_(std::move(drawRing)) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect) {
+            return;
+        }
+        if (element == PE_PanelButtonCommand) {
+            QStyleOption plain(*option);
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+            if (widget != nullptr && (option->state & State_HasFocus) &&
+                (option->state & State_KeyboardFocusChange)) {
+                drawRing_(*painter, widget->rect());
+            }
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+  private:
+    QtDialogs::RingPainter drawRing_;
+};
+
+}  // namespace
+
+QtDialogs::QtDialogs(QPalette palette, bool highContrast, RingPainter drawRing)
+    : palette_(std::move(palette)), highContrast_(highContrast), drawRing_(std::move(drawRing)) {}
 
 MsgResult QtDialogs::msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                             const QString& title) {
+    RingedButtonStyle ringed(drawRing_);  // outlives the box's buttons
     QMessageBox box(QApplication::activeWindow());
     box.setPalette(palette_);
     if (highContrast_) {
@@ -28,5 +65,10 @@ MsgResult QtDialogs::msgBox(const QString& text, MsgButtons buttons, MsgIcon ico
         box.setStandardButtons(QMessageBox::Ok);
     }
     box.setDefaultButton(QMessageBox::Ok);
+    if (drawRing_) {
+        for (QAbstractButton* button : box.buttons()) {
+            button->setStyle(&ringed);
+        }
+    }
     return box.exec() == QMessageBox::Ok ? MsgResult::Ok : MsgResult::Cancel;
 }

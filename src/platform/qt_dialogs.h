@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QPalette>
+#include <functional>
+
+class QPainter;
 
 #include "platform/dialogs.h"
 
@@ -9,8 +12,10 @@ class QtDialogs final : public Dialogs {
   public:
     // The boxes are drawn in palette, whatever the desktop's is: the caller's choice of colours
     // (the screens' classic palette, given by the composition root), not this layer's.
-    // In high contrast every button is framed in black as well.
-    explicit QtDialogs(QPalette palette, bool highContrast = false);
+    // In high contrast every button is framed in black as well. A button the keyboard
+    // focused gets the ring drawRing paints, the screens' own, instead of the style's.
+    using RingPainter = std::function<void(QPainter&, const QRect&)>;
+    explicit QtDialogs(QPalette palette, bool highContrast = false, RingPainter drawRing = {});
 
     MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon,
                      const QString& title) override;
@@ -18,4 +23,5 @@ class QtDialogs final : public Dialogs {
   private:
     QPalette palette_;
     bool highContrast_;
+    RingPainter drawRing_;
 };

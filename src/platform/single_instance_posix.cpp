@@ -292,8 +292,8 @@ QString ownFolderInTemp(QString& why) {
     return why.isEmpty() ? own : QString();
 }
 
-
-// The lock's text only tells a person who holds it: a failed write or cut changes nothing the lock guards.
+// The lock's text only tells a person who holds it: a failed write or cut changes nothing the lock
+// guards.
 bool cutLock(int fd, off_t size) {
     return ::ftruncate(fd, size) == 0;
 }

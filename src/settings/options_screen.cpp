@@ -86,11 +86,12 @@ Options::Options(App& app)
     enableFigure(false);
     setTabOrder();
     nameBoxesByTheirLabels();
-    setAccessibleDescription(
-        QStringLiteral("Up and Down change a number. OK keeps the settings, Cancel leaves them."));
     buttons_.add(Shape4, kLightGreen, [this] { Label2_Click(); });
     buttons_.add(Shape1, kLightGreen, [this] { Label5_Click(); });
     setKeyboardButtons({&Label2, &Label5});
+    // A caption may fill its box to the letters: the ring goes round its hot area instead.
+    Label2.setRingAround({&Shape4});
+    Label5.setRingAround({&Shape1});
     connectHandlers();
 }
 
@@ -155,6 +156,17 @@ void Options::connectHandlers() {
     Label5.onClick = [this] { Label5_Click(); };
 }
 
+// A reader says a box's name and drops its last character, so a one-digit value would go
+// unheard: the window's description, read as it opens, gives each value whole.
+void Options::describeSettings() {
+    const QString figure =
+        Option1.value() ? Option1.text() : Option2.text() + QStringLiteral(", ") + Text1.text();
+    setAccessibleDescription(
+        QStringLiteral("Time for next sum, %1 seconds. %2. Minimum level, %3. Up and Down change a "
+                       "number. OK keeps the settings, Cancel leaves them.")
+            .arg(Text3.text(), figure, Text2.text()));
+}
+
 void Options::enableFigure(bool on) {
     Label4.setEnabled(on);
     Text1.setEnabled(on);
@@ -167,6 +179,7 @@ void Options::Form_Load() {
     setCaption(menu.caption() + QStringLiteral("- Options"));
     setMouseIcon(menu.mouseIcon());
     LoadSettings(app_);
+    describeSettings();
 }
 
 void Options::Form_MouseMove(int, int, float x, float y) {
@@ -179,17 +192,20 @@ void Options::Form_MouseDown(int, int, float x, float y) {
 
 void Options::HScroll1_Change() {
     Text3.setText(QString::number(HScroll1.value()));
+    describeSettings();
 }
 
 void Options::HScroll2_Change() {
     Text1.setText(QString::number(HScroll2.value()));
     Text1.setFocusTo();
+    describeSettings();
 }
 
 // Focus fails while the screen is loaded hidden; the text is set all the same.
 void Options::HScroll3_Change() {
     Text2.setFocusTo();
     Text2.setText(QString::number(HScroll3.value()));
+    describeSettings();
 }
 
 // The arrows never keep the focus: the box beside them takes it.
@@ -209,12 +225,14 @@ void Options::Option1_Click() {
     if (Option1.value()) {
         enableFigure(false);
     }
+    describeSettings();
 }
 
 void Options::Option2_Click() {
     if (Option2.value()) {
         enableFigure(true);
     }
+    describeSettings();
 }
 
 // Setting the text from here runs this rule again from inside itself, so every step reads the

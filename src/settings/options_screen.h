@@ -55,6 +55,7 @@ class Options : public Form {
     void connectHandlers();
     void setTabOrder();
     void nameBoxesByTheirLabels();
+    void describeSettings();
     void enableFigure(bool on);
     void refuseExamMinimum();
 

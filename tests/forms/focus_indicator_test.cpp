@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,6 +15,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/app.h"
+#include "forms/keyboard_focus.h"
 #include "support/case_name.h"
 #include "support/driver.h"
 #include "support/open_screens.h"
@@ -127,11 +132,9 @@ class FocusIndicatorTest : public ::testing::TestWithParam<ScreenOpening> {
         return window.grab().toImage();
     }
 
-    // Where the control shows in the window: a caption wider than the window ends at its edge,
-    // or at its scroll bar.
-    QRect placeOf(const QWidget& control) const {
-        return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()) & window.view();
-    }
+    // Where the control's ring lies in the window: on the control's edge or round what it
+    // rings; a caption wider than the window ends at its edge, or at its scroll bar.
+    QRect placeOf(const QWidget& control) const { return focusRingPlace(control) & window.view(); }
 
     TestApp t;
     Form& window;
@@ -162,6 +165,37 @@ TEST_P(FocusIndicatorTest, FocusFromTheMouseShowsNoRing) {
         ASSERT_EQ(QApplication::focusWidget(), control);
         const double figure = ringContrast(unfocused, look(), placeOf(*control));
         EXPECT_LT(figure, kLeastContrast) << described(*control);
+    }
+}
+
+// Two pixels each side are all a ring on a caption's edge needs to stay off its letters.
+bool fillsItsBox(const QLabel& label) {
+    return label.fontMetrics().horizontalAdvance(label.text()) + 4 >= label.width();
+}
+
+QRect inPixels(const QRect& r, double scale) {
+    return QRect(QPoint(static_cast<int>(std::floor(r.left() * scale)),
+                        static_cast<int>(std::floor(r.top() * scale))),
+                 QPoint(static_cast<int>(std::ceil((r.right() + 1) * scale)) - 1,
+                        static_cast<int>(std::ceil((r.bottom() + 1) * scale)) - 1));
+}
+
+// A ring on the edge of a caption that fills its box would cross its letters: not a pixel of
+// such a caption's box changes as it takes the focus.
+TEST_P(FocusIndicatorTest, TheRingKeepsOffACaptionThatFillsItsBox) {
+    for (QWidget* control : keyboardStops()) {
+        const auto* label = dynamic_cast<const QLabel*>(control);
+        if (label == nullptr || !fillsItsBox(*label)) {
+            continue;
+        }
+        tabTo(*control);
+        const QImage focused = look();
+        unfocus();
+        const QImage unfocused = look();
+        const QRect own =
+            inPixels(QRect(control->mapTo(&window, QPoint(0, 0)), control->size()) & window.view(),
+                     focused.devicePixelRatio());
+        EXPECT_EQ(focused.copy(own), unfocused.copy(own)) << described(*control);
     }
 }
 
@@ -217,7 +251,9 @@ TEST_P(RingOnAnyColourTest, StandsOutThreeToOne) {
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();  // the window gave its first control the focus when shown
         }
-        control->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && QApplication::focusWidget() != control; ++i) {
+            drive::key(form, Qt::Key_Tab);
+        }
         drive::settle();
         ASSERT_EQ(QApplication::focusWidget(), control);
         const QImage focused = form.grab().toImage();
@@ -235,5 +271,71 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, RingOnAnyColourTest,
                                            BackgroundCase{"MiddleGrey", QColor(118, 118, 118)},
                                            BackgroundCase{"Black", Qt::black}),
                          CaseName());
+
+QImage look(QWidget& window) {
+    drive::settle();
+    return window.grab().toImage();
+}
+
+// The screens' ring, black dots on white along the button's top edge, black at its corners.
+bool ringedAlongTheTop(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    for (int x = 0; x + 1 < image.width(); ++x) {
+        const QRgb expected = x % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        if ((image.pixel(x, 0) & 0xFFFFFF) != (expected & 0xFFFFFF)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The program's message boxes ring a button as the screens do, once Tab moved the focus to it;
+// the button a box opens on has the focus without a ring.
+TEST(MessageBoxRingTest, TabRingsTheButtonAsTheScreensDo) {
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            ADD_FAILURE() << "no message box open";
+            return;
+        }
+        seen = true;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+        EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->hasFocus(); })) << "no focus on OK";
+        EXPECT_FALSE(ringedAlongTheTop(*ok)) << "a ring without a key";
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_TRUE(cancel->hasFocus());
+        EXPECT_TRUE(ringedAlongTheTop(*cancel)) << "no ring after Tab";
+        EXPECT_FALSE(ringedAlongTheTop(*ok));
+        box->reject();
+    });
+    const AppServices services = makeSystemServices(Look());
+    services.dialogs->msgBox(QStringLiteral("Are you sure you want exit?"), MsgButtons::OkCancel,
+                             MsgIcon::None, QStringLiteral("Pelorin "));
+    EXPECT_TRUE(seen);
+}
+
+// A reader reads the whole row where its name cell has the focus: the ring goes round the row.
+TEST(ResultsRowRingTest, TheRingGoesRoundTheWholeRow) {
+    TestApp t;
+    auto& results = static_cast<frmResults&>(open_screen::resultsWithRows(t));
+    drive::settle();
+    const QImage unfocused = results.grab().toImage();
+    for (int i = 0; i < 5 && QApplication::focusWidget() != &results.UName(1); ++i) {
+        drive::key(results, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &results.UName(1));
+    QRect row;
+    for (QWidget* cell : std::initializer_list<QWidget*>{&results.UName(1), &results.Mark(1),
+                                                         &results.Level(1), &results.Udate(1)}) {
+        row |= QRect(cell->mapTo(&results, QPoint(0, 0)), cell->size());
+    }
+    const QRect ring = row.adjusted(-2, -2, 2, 2);
+    if (!results.view().contains(ring) || results.scrolled() != QPoint(0, 0)) {
+        GTEST_SKIP() << "the row does not show whole on this screen";
+    }
+    EXPECT_GE(ringContrast(unfocused, look(results), ring), kLeastContrast);
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 #include "forms/controls.h"
@@ -610,6 +611,64 @@ TEST_F(KeyboardTest, TheRingShowsOnlyForFocusFromTheKeyboard) {
     form.caption.setFocus(Qt::OtherFocusReason);  // as a screen's own code moves it
     EXPECT_EQ(form.caption.grab().toImage(), rest);
 }
+
+// Another window in front for a while, a message box for example, left by a key or a click.
+void comeBackFrom(QWidget& elsewhere, Form& form, bool byMouse) {
+    elsewhere.show();
+    elsewhere.activateWindow();
+    drive::settle();
+    if (byMouse) {
+        drive::pressAt(elsewhere, 300, 300);
+    } else {
+        drive::key(elsewhere, Qt::Key_Return);
+    }
+    elsewhere.hide();
+    form.activateWindow();
+    drive::settle();
+}
+
+// What comes between the Tab that showed a ring and a look at it.
+struct RingCase {
+    const char* name;
+    std::function<void(KeyForm&, QWidget& elsewhere)> between;
+    bool ringStays;
+};
+
+const RingCase kRingCases[] = {
+    {"NothingElse", [](KeyForm&, QWidget&) {}, true},
+    {"AMousePressBesideIt", [](KeyForm& f, QWidget&) { drive::pressAt(f, 5000, 4000); }, false},
+    {"AKeyAfterTheMousePress",
+     [](KeyForm& f, QWidget&) {
+         drive::pressAt(f, 5000, 4000);
+         drive::key(f, Qt::Key_P);
+     },
+     false},
+    {"AnotherWindowLeftByAKey", [](KeyForm& f, QWidget& e) { comeBackFrom(e, f, false); }, true},
+    {"AnotherWindowLeftByAClick", [](KeyForm& f, QWidget& e) { comeBackFrom(e, f, true); }, false},
+};
+
+class RingFollowsTheKeyboardTest : public KeyboardTest,
+                                   public ::testing::WithParamInterface<RingCase> {};
+
+TEST_P(RingFollowsTheKeyboardTest, OnlyAKeyMovingTheFocusShowsTheRing) {
+    if (!platformActivatesWindows()) {
+        GTEST_SKIP() << kNoWindowActivation;
+    }
+    KeyForm& form = shown();
+    QWidget elsewhere;
+    elsewhere.resize(200, 150);
+    const QImage rest = form.caption.grab().toImage();
+    ASSERT_TRUE(form.other.setFocusTo());
+    drive::key(form, Qt::Key_Tab);
+    ASSERT_NE(form.caption.grab().toImage(), rest) << "no ring after Tab";
+
+    GetParam().between(form, elsewhere);
+    ASSERT_EQ(QApplication::focusWidget(), &form.caption);
+    EXPECT_EQ(form.caption.grab().toImage() != rest, GetParam().ringStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, RingFollowsTheKeyboardTest, ::testing::ValuesIn(kRingCases),
+                         CaseName());
 
 TEST_F(KeyboardTest, AMouseUserNeverGivesAButtonTheFocus) {
     KeyForm& form = shown();

@@ -92,6 +92,28 @@ TEST_F(ScreenReaderRuntimeTest, AWindowSpeaksOnlyOnceItIsActive) {
     EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("Task 1 of 2.")});
 }
 
+// A reader speaks for the active window only: what a screen says while a message box is in
+// front of it waits until it is active again, and is then said once.
+TEST_F(ScreenReaderRuntimeTest, AWindowBehindAnotherSpeaksOnceItIsActiveAgain) {
+    ReadForm& form = shown();
+    QWidget box;
+    box.resize(200, 150);
+    box.show();
+    box.activateWindow();
+    drive::settle();
+    ASSERT_TRUE(form.isVisible());
+    ASSERT_NE(QApplication::activeWindow(), &form);
+    announce(form, QStringLiteral("7 times 9: not a number"));
+    drive::settle();
+    EXPECT_TRUE(log.announcements().isEmpty()) << "spoken behind another window";
+    box.hide();
+    form.activateWindow();
+    drive::settle();
+    form.activateWindow();
+    drive::settle();
+    EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("7 times 9: not a number.")});
+}
+
 TEST_F(ScreenReaderRuntimeTest, AScreenThatHidesAllItsControlsStillSpeaks) {
     ReadForm& form = shown();
     for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -390,21 +390,30 @@ TEST_F(ExamRunAccessibilityTest, AnAnswerEmptiedByComingBackToItIsSaid) {
     EXPECT_EQ(log.announcements(), QStringList{QStringLiteral("3 times 4: answer cleared.")});
 }
 
-TEST_F(ExamRunAccessibilityTest, TheMarkIsAnnouncedAndNoHiddenBoxKeepsTheFocus) {
+// The result view starts the reader again at its first text, says what the window now is, and
+// says each of its sentences once.
+TEST_F(ExamRunAccessibilityTest, TheResultViewTakesTheFocusAndTheMarkIsAnnounced) {
     startExamen& run = start(1);
     ASSERT_TRUE(run.Text3.setFocusTo());
     drive::settle();
     log.clear();
     answer(run, "12", "56", "54");
+    drive::settle();
     ASSERT_TRUE(run.lblMark.isVisible());
     for (TextBox* box : {&run.Text1, &run.Text2, &run.Text3}) {
         EXPECT_FALSE(box->hasFocus()) << box->accessibleName().toStdString();
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(box)->state().focused);
     }
+    EXPECT_EQ(QApplication::focusWidget(), &run.Label12);
+    const QString description =
+        QAccessible::queryAccessibleInterface(&run)->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("The exam's result.")))
+        << description.toStdString();
+    EXPECT_FALSE(description.contains(QStringLiteral("products"))) << description.toStdString();
     SKIP_WITHOUT_ACTIVATION();
-    EXPECT_EQ(log.announcements(),
-              QStringList{QStringLiteral("Congratulations! Anna passed Exam! Mark ") +
-                          run.lblMark.caption() + QStringLiteral(" (from 10)")});
+    EXPECT_EQ(log.heard(),
+              (QStringList{QStringLiteral("focus: Congratulations!"),
+                           QStringLiteral("announce: Anna passed Exam! Mark 10 (from 10)")}));
 }
 
 // A label button that is not on show cannot be pressed, by a stale reference either.
@@ -434,6 +443,55 @@ TEST(OptionsAccessibilityTest, BoxesAndArrowsReadAsTheLabelBesideThem) {
             << control->metaObject()->className();
     }
 }
+
+// A reader drops the last character of a box, so a one-digit value is only heard whole in the
+// window's description, which follows the values as they change.
+struct SettingsSaidCase {
+    const char* name;
+    std::vector<StoredValue> stored;
+    std::function<void(Options&)> change;
+    const char* said;
+};
+
+const SettingsSaidCase kSettingsSaid[] = {
+    {"Defaults", {}, {}, "Time for next sum, 3 seconds. Work with all table. Minimum level, 1."},
+    {"Stored",
+     {{"Learn_Time", "7"}, {"Test_Number", "5"}, {"Exam_min", "50"}},
+     {},
+     "Time for next sum, 7 seconds. Work with a certain figure, 5. Minimum level, 50."},
+    {"StepsFollowed",
+     {{"Learn_Time", "7"}, {"Test_Number", "5"}},
+     [](Options& o) {
+         o.HScroll1.setValue(8);
+         o.HScroll2.setValue(9);
+         o.HScroll3.setValue(20);
+     },
+     "Time for next sum, 8 seconds. Work with a certain figure, 9. Minimum level, 20."},
+    {"BackToAllTheTable",
+     {{"Test_Number", "5"}},
+     [](Options& o) { drive::click(o.Option1); },
+     "Time for next sum, 3 seconds. Work with all table. Minimum level, 1."},
+};
+
+class OptionsSaidTest : public ::testing::TestWithParam<SettingsSaidCase> {};
+
+TEST_P(OptionsSaidTest, TheDescriptionGivesEachValueWhole) {
+    TestApp t;
+    storeSettings(t.registryFile(), GetParam().stored);
+    Options& options = t->forms.get<Options>();
+    options.show();
+    drive::settle();
+    if (GetParam().change) {
+        GetParam().change(options);
+        drive::settle();
+    }
+    const QString description =
+        QAccessible::queryAccessibleInterface(&options)->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(QString::fromUtf8(GetParam().said)))
+        << description.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsSaidTest, ::testing::ValuesIn(kSettingsSaid), CaseName());
 
 // Depth first, as a screen reader reads: the texts of the results screen in order, without
 // what it passes over.

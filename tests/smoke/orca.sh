@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # What a blind child hears: the real program with the Orca screen reader, whose speech goes to a
 # file through a speech-dispatcher of its own (a generic output module appending each text, no
-# sound device). Tests and a one-task exam are worked by keys alone, and each step waits until
-# Orca has said what the child needs: every answer box's example as the focus enters it, each
-# row's mark and a wrong answer's product after Check, the new examples after Next, the exam's
-# task and its final mark.
+# sound device). Tests, Help and a two-task exam are worked by keys alone, and each step waits
+# until Orca has said what the child needs: every answer box's example as the focus enters it,
+# an answer emptied by coming back to its box, each row's mark and a wrong answer's product
+# after Check, the new examples after Next, the box that is no number after "Enter number
+# please" and after "Input number please!", Help's figure stepped twice by its arrows, the exam's
+# tasks, a name and a level typed over what the setup offers, the result view's first text and
+# the final mark, and the typed name and level in the results file and on the results screen.
 # Usage: orca.sh path/to/pelorin
 set -euo pipefail
 
@@ -103,6 +106,21 @@ press() {
 
 product() { echo $(($1 * $2)); }
 
+# Enter on a message box, then the screen under it has the keyboard again. Openbox under Xvfb
+# now and then leaves the focus nowhere as a box closes, where a desktop gives it back: the
+# screen is then activated as a child would click it, and what Orca says is heard all the same.
+close_box_back_to() {
+    local title=$1 screen
+    screen=$(visible "$title" | head -n 1)
+    press Return
+    for _ in $(seq 30); do
+        [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$screen" ] && return 0
+        sleep 0.1
+    done
+    echo "$check: the window manager gave the focus back to no window; $title activated"
+    x xdotool windowactivate "$screen" 2>/dev/null || true
+}
+
 # One Orca per user: another one (a check before this one, still ending) must go first.
 others=""
 for _ in $(seq 100); do
@@ -138,6 +156,12 @@ echo "$check: Tests opened, the first box reads $a1 times $b1"
 for key in $(product "$a1" "$b1" | fold -w1); do press "$key"; done
 press Tab
 hear "$example text" "Tab into the second box"
+press shift+Tab
+hear "$a1 times $b1 text.*$a1 times $b1: answer cleared\." "Shift+Tab back to the first answer"
+echo "$check: coming back to an answer said it was cleared"
+for key in $(product "$a1" "$b1" | fold -w1); do press "$key"; done
+press Tab
+hear "$example text" "Tab into the second box again"
 a2=${BASH_REMATCH[1]} b2=${BASH_REMATCH[2]}
 press 1
 press space
@@ -158,38 +182,96 @@ hear "$example text.* New examples: $example, $example, $example\." \
     fail "after Next the focus read ${BASH_REMATCH[1]} times ${BASH_REMATCH[2]}, but the first" \
         "new example is ${BASH_REMATCH[3]} times ${BASH_REMATCH[4]}"
 echo "$check: Next said the new examples, the first box with its new one"
+n1="${BASH_REMATCH[1]} times ${BASH_REMATCH[2]}"
+
+press Return # Check with every box empty
+hear "Enter number please.*OK push button" "the message after Check with empty boxes"
+close_box_back_to 'Pelorin - Tests'
+hear "$n1: not a number\." "the box that is no number, after the message"
+echo "$check: after \"Enter number please\" the box that is no number was named"
 
 press Escape
 hear "Are you sure you want exit to menu\?" "the close question after Escape"
 press Return
 hear "Pelorin +frame.*Tests push button" "the main menu again after OK"
-for button in Education Options Exam; do
+for button in Education Options Exam Help; do
     press Tab
     hear "$button push button" "Tab onto $button"
 done
+press Return
+hear "Help: the table of 2 frame.*Figure" "Help opening on its figure"
+# Each arrow steps the figure: the focus stays on the figure's bar.
+for figure in 3 4; do
+    press Right
+    hear "Help: the table of $figure\. $figure times 1 equals $figure\." "Right to the figure $figure"
+done
+echo "$check: Help's arrows stepped the figure twice"
+press Escape
+hear "Pelorin +frame" "the main menu after Help"
+press shift+Tab
+hear "Exam push button" "Shift+Tab back onto Exam"
 press Return
 hear "Pelorin - Exam menu frame" "the exam menu opening"
 press Tab
 hear "Exam push button" "Tab onto the exam menu's Exam"
 press Return
 hear "Pelorin - Exam setup frame.*Name text.*What is your name\?" "the exam setup asking the name"
+# The boxes offer "Pupil" and the lowest level, selected: what the child types replaces them.
+press Z
+press o
+press e
 press Return
 hear "Level of complexity text.*Determine the level of complexity" "the level after the name"
+press 2
 press Return
 hear "Good Luck!" "the exam starting"
-hear "Pelorin - Exam tasks frame.* $example text.* Task 1 of 1: $example, $example, $example\." \
-    "the exam's task"
-echo "$check: the exam said Good Luck! and its task"
-answers=("$(product "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}")"
-    "$(product "${BASH_REMATCH[5]}" "${BASH_REMATCH[6]}")"
-    "$(product "${BASH_REMATCH[7]}" "${BASH_REMATCH[8]}")")
-for row in 0 1 2; do
-    [ "$row" = 0 ] || press Tab
-    for key in $(echo "${answers[$row]}" | fold -w1); do press "$key"; done
+for task in 1 2; do
+    hear "$example text.* Task $task of 2: $example, $example, $example\." "the exam's task $task"
+    echo "$check: the exam said task $task"
+    answers=("$(product "${BASH_REMATCH[3]}" "${BASH_REMATCH[4]}")"
+        "$(product "${BASH_REMATCH[5]}" "${BASH_REMATCH[6]}")"
+        "$(product "${BASH_REMATCH[7]}" "${BASH_REMATCH[8]}")")
+    first="${BASH_REMATCH[3]} times ${BASH_REMATCH[4]}"
+    if [ "$task" = 1 ]; then
+        press Return # the next task asked for with every box empty
+        hear "Input number please!.*OK push button" "the message after Enter with empty boxes"
+        close_box_back_to 'Pelorin - Exam'
+        hear "$first: not a number\." "the exam's box that is no number, after the message"
+        echo "$check: after \"Input number please!\" the box that is no number was named"
+    fi
+    for row in 0 1 2; do
+        [ "$row" = 0 ] || press Tab
+        for key in $(echo "${answers[$row]}" | fold -w1); do press "$key"; done
+    done
+    press Return
 done
+hear "Congratulations!.*Zoe passed Exam! Mark 10 \(from 10\)" "the result view and the final mark"
+echo "$check: the result view took the focus and the final mark was said"
+
+results="$work/cwd/tkLib.dll"
+record=$(tail -c 40 "$results" 2>/dev/null || true)
+[ "${record:0:20}" = "$(printf '%-20s' Zoe)" ] ||
+    fail "the results file names '${record:0:20}', not the typed Zoe alone"
+[ "${record:25:3}" = "2  " ] || fail "the results file gives the level '${record:25:3}', not 2"
+press Tab
+hear "Menu push button" "Tab onto the result view's Menu"
 press Return
-hear "Congratulations! Pupil passed Exam! Mark 10 \(from 10\)" "the final mark"
-echo "$check: the final mark was said"
+hear "Pelorin +frame.*Exam push button" "the main menu after Menu, on Exam"
+press Return
+hear "Pelorin - Exam menu frame" "the exam menu again"
+# The menu gives the focus back to Exam, where it was when the exam began: Tab until the
+# button last said is Results.
+for _ in 1 2 3; do
+    press Tab
+    hear "([A-Za-z]+) push button\. *$" "Tab on the exam menu"
+    [ "${BASH_REMATCH[1]}" = Results ] && break
+done
+[ "${BASH_REMATCH[1]}" = Results ] || fail "Tab on the exam menu never reached Results"
+press Return
+hear "Pelorin - Results frame" "the results screen opening"
+press Tab
+hear "Zoe" "Tab onto the first row"
+echo "$check: the results file and the results screen give Zoe, level 2"
 
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true

@@ -15,6 +15,7 @@
 #include "shell/about_box.h"
 #include "shell/main_menu.h"
 #include "support/driver.h"
+#include "support/stored_results.h"
 #include "support/stored_settings.h"
 #include "support/test_app.h"
 
@@ -79,6 +80,11 @@ inline Form& examResult(TestApp& t) {
     return run;
 }
 
+inline Form& resultsWithRows(TestApp& t) {
+    storeTwoResults(t);
+    return shown<frmResults>(t);
+}
+
 inline Form& about(TestApp& t) {
     t->forms.get<Form5>().show();
     return shown<frmAbout>(t);
@@ -100,4 +106,5 @@ inline const ScreenOpening kKeyboardScreens[] = {
     {"ExamRun", open_screen::examRun},
     {"ExamResult", open_screen::examResult},
     {"Results", open_screen::shown<frmResults>},
+    {"ResultsWithRows", open_screen::resultsWithRows},
 };

@@ -3,10 +3,11 @@
 # Pelorin for Windows as a family gets it, under Wine and Xvfb: the installer run silently, its
 # shortcuts and uninstall entry; the installed program's main menu beside the Linux one's, its
 # hot areas, the figure chooser, Options saving to the registry, the checks of
-# tests/smoke/real_window.sh and a whole exam of level 1; a Qt setting reaching it the way Wine
-# passes one; a reinstall putting back a refused setting and keeping the rest; setup and
-# uninstall refusing to write over a running copy; then the silent uninstall, which keeps the
-# results and the settings, and one asked to remove them too.
+# tests/smoke/real_window.sh, the keyboard alone (every Enter and Escape acting, though the
+# window it went to closed on the one before) and a whole exam of level 1; a Qt setting
+# reaching it the way Wine passes one; a reinstall putting back a refused setting and keeping
+# the rest; setup and uninstall refusing to write over a running copy; then the silent
+# uninstall, which keeps the results and the settings, and one asked to remove them too.
 # Usage: real_window.sh path/to/pelorin-<version>-setup.exe path/to/linux/pelorin
 set -euo pipefail
 
@@ -136,6 +137,7 @@ close_main_menu "$menu"
 
 # --- The checks every build of the program passes -----------------------------------------
 bash "$smoke/real_window.sh" "$installed"
+bash "$smoke/keyboard_only.sh" "$installed"
 bash "$smoke/exam_end_to_end.sh" "$installed" 1
 
 # --- A Qt setting, as Wine passes one -----------------------------------------------------
