@@ -81,6 +81,9 @@ class Registry {
     // file or key, reason = the system's words); empty when every write succeeded. Taking it
     // clears it.
     virtual std::optional<std::string> takeWriteFailure() = 0;
+
+    // What saves killed before they were done left beside the store.
+    virtual void removeLeftovers() {}
 };
 
 // The current user's real store: the registry on Windows, a file elsewhere.

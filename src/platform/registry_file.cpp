@@ -193,6 +193,10 @@ std::optional<std::string> FileRegistry::takeWriteFailure() {
     return std::exchange(writeFailure_, std::nullopt);
 }
 
+void FileRegistry::removeLeftovers() {
+    removeLeftoverTempFiles(file_);
+}
+
 namespace {
 
 // The file's bytes, or the reason they cannot be read; an absent file reads as empty.

@@ -45,6 +45,7 @@ class FileRegistry : public Registry {
                             std::uint32_t dataSize) override;
     RegStatus RegCloseKey(RegHandle key) override;
     std::optional<std::string> takeWriteFailure() override;
+    void removeLeftovers() override;
 
     const std::filesystem::path& file() const { return file_; }
 
