@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -105,13 +106,13 @@ RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::u
         return kRegInvalidHandle;
     }
     std::string path = subKeyPath(parent->path, subKey);
-    Loaded loaded = loadForChange();
+    Loaded& loaded = openChange();
     const bool exists = path == kRootName || loaded.document.hasKey(path);
     if (!exists) {
         loaded.document.addSection(path);
-        if (!save(loaded)) {
-            return kRegCantWrite;
-        }
+    }
+    if (!closeChange(!exists)) {
+        return kRegCantWrite;
     }
     if (disposition != nullptr) {
         *disposition = exists ? kRegOpenedExistingKey : kRegCreatedNewKey;
@@ -174,12 +175,13 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
     if (data != nullptr) {
         value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
     }
-    Loaded loaded = loadForChange();
+    Loaded& loaded = openChange();
     if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
+        closeChange(false);
         recordFailure("this value cannot be stored in this file so that it reads back");
         return kRegInvalidParameter;
     }
-    return save(loaded) ? kRegSuccess : kRegCantWrite;
+    return closeChange(true) ? kRegSuccess : kRegCantWrite;
 }
 
 RegStatus FileRegistry::RegCloseKey(RegHandle key) {
@@ -191,6 +193,26 @@ RegStatus FileRegistry::RegCloseKey(RegHandle key) {
 
 std::optional<std::string> FileRegistry::takeWriteFailure() {
     return std::exchange(writeFailure_, std::nullopt);
+}
+
+void FileRegistry::holdWrites() {
+    holding_ = true;
+}
+
+// A failure is recorded; there is nobody to tell here.
+void FileRegistry::saveHeldWrites() {
+    holding_ = false;
+    const std::unique_ptr<Loaded> change = std::move(change_);
+    const bool changed = std::exchange(heldChanged_, false);
+    if (!change || !changed) {
+        return;
+    }
+    try {
+        save(*change);
+    } catch (const std::exception& e) {
+        parsed_.reset();
+        recordFailure(e.what());
+    }
 }
 
 void FileRegistry::removeLeftovers() {
@@ -231,6 +253,9 @@ bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt) {
 // only when the file is no longer the one read last. Reading the settings asks for one value at
 // a time, and a big file would otherwise be read for each.
 FileRegistry::Loaded FileRegistry::load() const {
+    if (change_) {
+        return {change_->document, std::nullopt, std::nullopt};  // held writes read back
+    }
     const std::int64_t openedAt = nanosecondsSince1970(now_());
     const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
     const std::optional<FileStamp> stamp = file.stamp();
@@ -279,6 +304,29 @@ FileRegistry::Loaded FileRegistry::loadForChange() const {
         return {documentOf({}), std::move(error), std::nullopt};
     }
     return {documentOf(std::move(bytes)), std::nullopt, std::move(file)};
+}
+
+// Read for its first write; while writes are held, later writes go to the same document.
+FileRegistry::Loaded& FileRegistry::openChange() {
+    if (!change_) {
+        change_ = std::make_unique<Loaded>(loadForChange());
+    }
+    return *change_;
+}
+
+// Saved at once unless writes are held; a file that cannot be saved fails at once either way,
+// and what was written to its document is forgotten when the writes end (see save()).
+bool FileRegistry::closeChange(bool changed) {
+    if (!holding_) {
+        const std::unique_ptr<Loaded> change = std::move(change_);
+        return !changed || save(*change);
+    }
+    heldChanged_ = heldChanged_ || changed;  // a change that cannot be saved is undone there
+    if (changed && (change_->error || !change_->file)) {
+        recordFailure(change_->error.value_or(std::generic_category().message(EBADF)));
+        return false;
+    }
+    return true;
 }
 
 bool FileRegistry::save(Loaded& loaded) {

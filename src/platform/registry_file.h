@@ -45,6 +45,9 @@ class FileRegistry : public Registry {
                             std::uint32_t dataSize) override;
     RegStatus RegCloseKey(RegHandle key) override;
     std::optional<std::string> takeWriteFailure() override;
+    // The file is read once for the held writes and saved once.
+    void holdWrites() override;
+    void saveHeldWrites() override;
     void removeLeftovers() override;
 
     const std::filesystem::path& file() const { return file_; }
@@ -60,6 +63,8 @@ class FileRegistry : public Registry {
     Loaded load() const;
     Loaded loadForChange() const;
     RegDocument& documentOf(std::string bytes) const;
+    Loaded& openChange();
+    bool closeChange(bool changed);
     bool save(Loaded& loaded);
     void recordFailure(const std::string& reason);
     const OpenKey* find(RegHandle key) const;
@@ -73,4 +78,8 @@ class FileRegistry : public Registry {
     RegHandle nextHandle_ = 0x100;
     std::optional<std::string> writeFailure_;
     mutable std::unique_ptr<Parsed> parsed_;
+    // The change being made: the file as read for it, and its document.
+    std::unique_ptr<Loaded> change_;
+    bool holding_ = false;
+    bool heldChanged_ = false;
 };

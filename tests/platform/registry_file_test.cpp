@@ -14,6 +14,7 @@
 
 #include "platform/registry_calls.h"
 #include "platform/registry_file.h"
+#include "support/bytes_read.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 
@@ -467,18 +468,33 @@ TEST_F(FileRegistryTest, ASettledFileEditedInPlaceWithItsTimePutBackIsReadAgain)
 }
 
 #ifdef __linux__
-// What the process has read so far, in bytes, by every read call.
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::uint64_t count = 0;
-    while (io >> field >> count) {
-        if (field == "rchar:") {
-            return count;
+// Writes held together read the file once, for the first of them, and save it once, at the end;
+// meanwhile they read back as written.
+TEST_F(FileRegistryTest, HeldWritesReadTheFileOnceAndSaveItOnce) {
+    const std::string comment = "; " + std::string(1 << 20, 'x') + "\r\n";
+    writeFile(withSection(comment));
+    int saves = 0;
+    FileRegistry counted(file, [&saves](int fd, std::string_view bytes) {
+        ++saves;
+        return writeAllBytes(fd, bytes);
+    });
+    const std::uint64_t before = bytesReadSoFar();
+    {
+        const HeldWrites held(counted);
+        RegHandle key = kRegNoKey;
+        std::uint32_t disposition = 0;
+        ASSERT_EQ(createKey(counted, key, disposition), kRegSuccess);
+        for (const char* name : {"Learn_Time", "Test_Number", "Test_DontAsk"}) {
+            ASSERT_EQ(setValue(counted, key, name, kRegSz, "1"), kRegSuccess);
         }
+        EXPECT_EQ(query(counted, openKey(counted), "test_dontask").bytes, "1\0"s);
+        EXPECT_EQ(saves, 0);
     }
-    ADD_FAILURE() << "/proc/self/io has no rchar";
-    return 0;
+
+    EXPECT_EQ(saves, 1);
+    EXPECT_LT(bytesReadSoFar() - before, 2 * comment.size());
+    EXPECT_EQ(fileBytes(), withSection(comment + "\"Learn_Time\"=\"1\"\r\n\"Test_Number\"=\"1\"\r\n"
+                                                 "\"Test_DontAsk\"=\"1\"\r\n"));
 }
 
 struct RereadCase {
