@@ -80,6 +80,10 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modified = 0;
     std::int64_t changed = 0;  // the last change of content or attributes, which no call can set
+    // False where the file system's times need not follow the content: one run by a user-space
+    // daemon (fusefat never changes them) or a server, or one that keeps no times at all.
+    bool timesKept = true;
+
     bool operator==(const FileStamp&) const = default;
 };
 

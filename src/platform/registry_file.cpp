@@ -68,10 +68,11 @@ struct FileRegistry::Loaded {
 
 FileRegistry::~FileRegistry() = default;
 
-FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now)
+FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now, Stamper stamper)
     : file_(fs::absolute(std::move(file))),
       writer_(std::move(writer)),
       now_(std::move(now)),
+      stamper_(std::move(stamper)),
       root_{std::string(kRootName), kKeyAllAccess} {}
 
 RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t,
@@ -245,6 +246,9 @@ std::int64_t nanosecondsSince1970(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt) {
+    if (!stamp.timesKept || (stamp.modified == 0 && stamp.changed == 0)) {
+        return false;
+    }
     const auto settledBy = std::chrono::duration_cast<std::chrono::nanoseconds>(kSettledAfter);
     return stamp.changed < readAt - settledBy.count();
 }
@@ -258,7 +262,7 @@ FileRegistry::Loaded FileRegistry::load() const {
     }
     const std::int64_t openedAt = nanosecondsSince1970(now_());
     const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
-    const std::optional<FileStamp> stamp = file.stamp();
+    const std::optional<FileStamp> stamp = stamper_(file);
     if (parsed_ && stamp && parsed_->stamp == stamp) {
         return {parsed_->document, std::nullopt, std::nullopt};
     }

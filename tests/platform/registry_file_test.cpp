@@ -467,6 +467,48 @@ TEST_F(FileRegistryTest, ASettledFileEditedInPlaceWithItsTimePutBackIsReadAgain)
     EXPECT_EQ(fileBytes(), withSection("\"Test_Number\"=\"8\"\r\n\"Exam_min\"=\"5\"\r\n"));
 }
 
+struct FrozenTimesCase {
+    const char* name;
+    bool timesKept;      // as the file system's type tells
+    std::int64_t times;  // what it keeps for the file, whatever is written
+};
+
+class FileRegistryFrozenTimesTest : public FileRegistryTest,
+                                    public ::testing::WithParamInterface<FrozenTimesCase> {};
+
+// A file system whose times never move (fusefat) or that keeps none leaves a same-length edit
+// in place with the stamp it had: the edit is read all the same, and the next save keeps it
+// rather than the value read before.
+TEST_P(FileRegistryFrozenTimesTest, ASameLengthEditIsReadAndKept) {
+    writeFile(withSection("\"Test_Number\"=\"7\"\r\n"));
+    const FrozenTimesCase frozen = GetParam();
+    FileRegistry reader(
+        file, writeAllBytes,
+        [] { return std::chrono::system_clock::now() + std::chrono::hours(1); },
+        [frozen](const DataFile& opened) {
+            std::optional<FileStamp> stamp = opened.stamp();
+            if (stamp) {
+                stamp->modified = stamp->changed = frozen.times;
+                stamp->timesKept = frozen.timesKept;
+            }
+            return stamp;
+        });
+    const RegHandle key = openKey(reader);
+    ASSERT_EQ(query(reader, key, "test_number").bytes, "7\0"s);
+
+    writeFile(withSection("\"Test_Number\"=\"8\"\r\n"));
+
+    EXPECT_EQ(query(reader, key, "test_number").bytes, "8\0"s);
+    ASSERT_EQ(setValue(reader, key, "Exam_min", kRegSz, "5"), kRegSuccess);
+    EXPECT_EQ(fileBytes(), withSection("\"Test_Number\"=\"8\"\r\n\"Exam_min\"=\"5\"\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FileRegistryFrozenTimesTest,
+                         ::testing::Values(FrozenTimesCase{"TimesThatNeverMove", false,
+                                                           1'600'000'000'000'000'000},
+                                           FrozenTimesCase{"NoTimesAtAll", true, 0}),
+                         CaseName());
+
 #ifdef __linux__
 // Writes held together read the file once, for the first of them, and save it once, at the end;
 // meanwhile they read back as written.
@@ -546,6 +588,18 @@ TEST_P(SettledStampTest, OnlyAFileChangedWellBeforeItsReadIsSettled) {
 }
 
 constexpr std::int64_t kSecond = 1'000'000'000;
+
+// Times the file system does not keep, or keeps at nothing, never settle a file, however old.
+TEST(UntrustedStampTest, TimesThatDoNotFollowTheContentNeverSettle) {
+    const std::int64_t readAt = 1'700'000'000'000'000'000;
+    FileStamp frozen;
+    frozen.modified = frozen.changed = readAt - 3600 * 1'000'000'000LL;
+    frozen.timesKept = false;
+    FileStamp none;
+
+    EXPECT_FALSE(settledWhenRead(frozen, readAt));
+    EXPECT_FALSE(settledWhenRead(none, readAt));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Edge, SettledStampTest,
