@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -637,6 +638,10 @@ struct FileSystemCase {
     std::uint32_t type;  // statfs' f_type
     bool keepsTimes;
 };
+
+void PrintTo(const FileSystemCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FileSystemTimesTest : public ::testing::TestWithParam<FileSystemCase> {};
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -118,6 +119,10 @@ struct SizeCase {
     std::uint64_t size;  // of zeros, taking no room where the file system allows holes
     bool read;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DataFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
 

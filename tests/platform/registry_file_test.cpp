@@ -473,6 +473,10 @@ struct FrozenTimesCase {
     std::int64_t times;  // what it keeps for the file, whatever is written
 };
 
+void PrintTo(const FrozenTimesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FileRegistryFrozenTimesTest : public FileRegistryTest,
                                     public ::testing::WithParamInterface<FrozenTimesCase> {};
 
