@@ -1,14 +1,17 @@
 // Big data files: what showing the results, saving a result, opening Options and its OK cost
-// with a results file and a settings file far bigger than the program ever writes. Each step
-// runs in a child process of its own, so its peak memory and the bytes it read are its own.
+// with a results file and a settings file far bigger than the program ever writes, and what
+// files of gigabytes (sparse) cost to be refused. Each step runs in a child process of its own,
+// so its peak memory and the bytes it read and wrote are its own.
 //
-//   data_files_bench [results MB, default 200] [settings MB, default 50] [folder, default /tmp]
+//   data_files_bench [results MB, default 50] [settings MB, default 50] [folder, default /tmp]
+//                    [huge files GiB, default 2]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,7 +28,10 @@
 #include "forms/resources.h"
 #include "platform/big_files.h"
 #include "platform/code_page.h"
+#include "platform/data_file.h"
+#include "platform/registry_file.h"
 #include "settings/options_screen.h"
+#include "settings/reg.h"
 
 namespace fs = std::filesystem;
 
@@ -38,13 +44,13 @@ double cpuSeconds(const rusage& usage) {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The bytes this process has read so far, through any call.
-long long bytesRead() {
+// A count of /proc/self/io so far: rchar (bytes read through any call), wchar (written).
+long long ioCount(const std::string& name) {
     std::ifstream io("/proc/self/io");
     std::string field;
     long long value = 0;
     while (io >> field >> value) {
-        if (field == "rchar:") {
+        if (field == name + ":") {
             return value;
         }
     }
@@ -57,18 +63,29 @@ double peakMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Runs work in a child and prints its wall time, CPU time, peak memory and the bytes it read.
-// work returns what went wrong, or nothing; it may add what it measured itself to note.
-void measure(const char* what, const std::function<std::string(std::string& note)>& work) {
+// Runs work in a child and prints its wall time, CPU time, peak memory and the bytes it read
+// and wrote; with a file's size, how many times that is, which for a settings file is the
+// number of its reads and saves. work returns what went wrong, or nothing; it may add what it
+// measured itself to note.
+void measure(const char* what, const std::function<std::string(std::string& note)>& work,
+             std::uintmax_t fileSize = 0) {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         std::string note;
-        const long long readBefore = bytesRead();
+        const long long readBefore = ioCount("rchar");
+        const long long writtenBefore = ioCount("wchar");
         const std::string outcome = work(note);
-        const double read = static_cast<double>(bytesRead() - readBefore) / (1 << 20);
-        std::printf("  %-42s %8.1f MiB read%s\n", what, read, note.c_str());
+        const auto read = static_cast<double>(ioCount("rchar") - readBefore);
+        const auto written = static_cast<double>(ioCount("wchar") - writtenBefore);
+        std::printf("  %-42s %8.1f MiB read, %8.1f MiB written", what, read / (1 << 20),
+                    written / (1 << 20));
+        if (fileSize > 0) {
+            const auto size = static_cast<double>(fileSize);
+            std::printf(" (%.2f and %.2f times the file)", read / size, written / size);
+        }
+        std::printf("%s\n", note.c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "%s", outcome.c_str());
         std::fflush(stderr);
@@ -99,6 +116,36 @@ std::string showResults(const fs::path& file) {
 
 std::string saveResult(const fs::path& file) {
     return AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252)).error;
+}
+
+// A file of gigabytes is to be refused, in little memory and at once, and left as it was.
+std::string refused(const std::string& error, const fs::path& file, std::uintmax_t size,
+                    std::string& note) {
+    note = ": " + error;
+    const bool tooBig =
+        error.find(make_error_code(DataFileError::TooBig).message()) != std::string::npos;
+    return tooBig && fs::file_size(file) == size ? "" : "not refused as too big\n";
+}
+
+// Options' OK as the settings store sees it (the screen would show the refusal in a box).
+std::string saveSettings(const fs::path& file) {
+    FileRegistry registry(file);
+    {
+        const HeldWrites held(registry);
+        reg::CreateKey(registry, kHkeyCurrentUser, "software\\Pelorin");
+        for (const char* name :
+             {"Learn_Time", "Test_Number", "Test_DontAsk", "Exam_min", "Animat_OFF"}) {
+            reg::WriteKeyValue(registry, kHkeyCurrentUser, "software\\Pelorin", name,
+                               reg::RegValue{std::int32_t{1}});
+        }
+    }
+    return registry.takeWriteFailure().value_or("saved");
+}
+
+// A file of zeros but for its start, taking no room on the disk.
+void makeSparse(const fs::path& file, const std::string& start, std::uintmax_t size) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << start;
+    fs::resize_file(file, size);
 }
 
 // The program as it starts, on the offscreen platform, with its settings file under
@@ -167,20 +214,28 @@ std::string optionsOk(const fs::path& configHome, std::string& note) {
     options.show();
     QCoreApplication::processEvents();
     const double peakBefore = peakMiB();
+    const auto size = static_cast<double>(fs::file_size(configHome / "Pelorin" / "user.reg"));
+    const auto readBefore = static_cast<double>(ioCount("rchar"));
+    const auto writtenBefore = static_cast<double>(ioCount("wchar"));
     const double seconds = secondsOf([&] {
         options.Label2.onClick();
         QCoreApplication::processEvents();
     });
-    note = timesNote(seconds, peakBefore);
+    char counts[120];
+    std::snprintf(counts, sizeof counts, "; the OK alone read %.2f and wrote %.2f times the file",
+                  (static_cast<double>(ioCount("rchar")) - readBefore) / size,
+                  (static_cast<double>(ioCount("wchar")) - writtenBefore) / size);
+    note = timesNote(seconds, peakBefore) + counts;
     return options.isVisible() ? "Options stayed open: the settings were not saved\n" : "";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t resultsMegabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+    const std::size_t resultsMegabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
     const std::size_t settingsMegabytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 50;
     const fs::path base = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path();
+    const std::uintmax_t hugeSize = (argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 2) << 30;
     const fs::path folder = base / ("pelorin-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     const fs::path results = folder / "tkLib.dll";
@@ -207,10 +262,31 @@ int main(int argc, char** argv) {
             [&](std::string&) { return showResults(results); });
     measure("exam end: one result saved", [&](std::string&) { return saveResult(results); });
     std::this_thread::sleep_until(settled);
-    measure("Options opened: its settings read",
-            [&](std::string& note) { return openOptions(configHome, note); });
-    measure("Options OK: five settings saved",
-            [&](std::string& note) { return optionsOk(configHome, note); });
+    const std::uintmax_t settingsSize = fs::file_size(settings);
+    measure(
+        "Options opened: its settings read",
+        [&](std::string& note) { return openOptions(configHome, note); }, settingsSize);
+    measure(
+        "Options OK: five settings saved",
+        [&](std::string& note) { return optionsOk(configHome, note); }, settingsSize);
+
+    std::printf("files of %ju bytes, sparse\n", static_cast<std::uintmax_t>(hugeSize));
+    std::string firstResults;
+    {
+        std::ifstream in(results, std::ios::binary);
+        firstResults.resize(400);
+        in.read(firstResults.data(), 400);
+    }
+    makeSparse(results, firstResults, hugeSize);
+    makeSparse(settings, bigSettingsFile(1 << 10), hugeSize);
+    measure("huge results file: the ten results shown",
+            [&](std::string&) { return showResults(results); });
+    measure("huge results file: one result saved", [&](std::string& note) {
+        return refused(saveResult(results), results, hugeSize, note);
+    });
+    measure("huge settings file: five settings saved", [&](std::string& note) {
+        return refused(saveSettings(settings), settings, hugeSize, note);
+    });
 
     fs::remove_all(folder);
     return 0;

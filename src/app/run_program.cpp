@@ -6,11 +6,13 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "exam/results_file.h"
 #include "forms/accessibility.h"
 #include "forms/fonts.h"
 #include "forms/keyboard_focus.h"
 #include "forms/look.h"
 #include "forms/resources.h"
+#include "platform/data_file.h"
 #include "platform/high_contrast.h"
 #include "platform/qt_dialogs.h"
 #include "platform/single_instance.h"
@@ -46,6 +48,13 @@ void listenForLaterStarts(SingleInstance& instance, std::function<void()> onKnoc
                             : QStringLiteral("cannot listen at %1").arg(name);
     std::fprintf(stderr, "pelorin: %s; a later start ends without bringing this window forward.\n",
                  qPrintable(why));
+}
+
+// A save killed before its rename leaves its temporary file, as big as the file it was saving;
+// it goes now rather than at a save that may be weeks away.
+void removeLeftoversOfKilledSaves(App& app) {
+    app.registry.removeLeftovers();
+    removeLeftoverTempFiles(app.workingFolder / kResultsFileName);
 }
 
 }  // namespace
@@ -92,6 +101,7 @@ int runProgram(int argc, char** argv, const std::function<void(Form5&)>& beforeS
 
     App app(makeSystemServices(look));
     app.setOnEnded([] { QCoreApplication::exit(0); });  // quit() would ask the windows first
+    removeLeftoversOfKilledSaves(app);
     if (instance) {
         listenForLaterStarts(*instance, [&app] { app.bringForward(); });
     }

@@ -32,6 +32,9 @@ class DataFileErrorCategory : public std::error_category {
                 return "Replaced by another file while it was being saved";
             case DataFileError::ReadOnly:
                 return "The file is read-only";
+            case DataFileError::TooBig:
+                return "The file is over 64 MiB, too big to be Pelorin's: it is kept as it is; "
+                       "move it away to start a new one";
         }
         return "Unknown error";
     }
@@ -258,6 +261,9 @@ std::error_code DataFile::readAt(std::uint64_t offset, std::uint64_t length,
 }
 
 std::error_code DataFile::readAll(std::string& bytes) const {
+    if (state_->size > kLargestDataFile) {
+        return make_error_code(DataFileError::TooBig);
+    }
     // Room for the whole file at once: growing by steps would hold two copies on the way.
     if (state_->size <= bytes.max_size() - bytes.size()) {
         bytes.reserve(bytes.size() + static_cast<std::size_t>(state_->size));
@@ -284,6 +290,14 @@ std::optional<ReplaceFailure> DataFile::replace(std::string_view bytes,
         }
     }
     return writeInPlace(state, bytes, options);
+}
+
+void removeLeftoverTempFiles(const fs::path& target) {
+    State state;
+    state.mode = DataFile::Mode::Read;
+    if (!openState(state, target)) {
+        removeLeftovers(state);
+    }
 }
 
 fs::path tempFileNamePrefix(const fs::path& target) {

@@ -56,7 +56,12 @@ enum class DataFileError {
     NotARegularFile = 1,  // a folder, a pipe, a device: nothing to keep data in
     ReplacedMeanwhile,    // the name no longer leads to the file that was opened
     ReadOnly,             // Windows' read-only attribute: named, so the user knows what to clear
+    TooBig,               // over kLargestDataFile: read whole, it would take several times that
 };
+
+// The program's own files stay under a kilobyte. One read whole is parsed, changed and written
+// again in a few times its size, so a file a fault made gigabytes long is refused instead.
+inline constexpr std::uint64_t kLargestDataFile = std::uint64_t{64} << 20;
 
 std::error_code make_error_code(DataFileError error);
 
@@ -75,6 +80,9 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modified = 0;
     std::int64_t changed = 0;  // the last change of content or attributes, which no call can set
+    // False where the file system's times need not follow the content: one run by a user-space
+    // daemon (fusefat never changes them) or a server, or one that keeps no times at all.
+    bool timesKept = true;
 
     bool operator==(const FileStamp&) const = default;
 };
@@ -124,6 +132,7 @@ class DataFile {
 
     // Up to length bytes from offset, appended to bytes; fewer only at the end of the file.
     std::error_code readAt(std::uint64_t offset, std::uint64_t length, std::string& bytes) const;
+    // The whole file; one over kLargestDataFile is refused unread (DataFileError::TooBig).
     std::error_code readAll(std::string& bytes) const;
 
     // Saves bytes as the file; Update only, once.
@@ -141,3 +150,7 @@ class DataFile {
 // beside the file target ends at. Only plain files of that name belonging to the user count as
 // leftovers; nothing else is ever removed.
 std::filesystem::path tempFileNamePrefix(const std::filesystem::path& target);
+
+// Removes what saves of target killed before their rename left, as the next save would; for the
+// start of the program, so that a killed save's copy does not wait for a save that may not come.
+void removeLeftoverTempFiles(const std::filesystem::path& target);

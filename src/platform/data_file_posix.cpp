@@ -9,7 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -132,6 +137,18 @@ void removeIfLeftover(int folderFd, const char* name) {
     ::close(fd);
 }
 
+// Asked of the open file, so a mount made since the open cannot answer for it.
+bool timesKeptFor(int fd) {
+#ifdef __linux__
+    struct statfs system {};
+    return ::fstatfs(fd, &system) == 0 &&
+           fileSystemKeepsTimes(static_cast<std::uint32_t>(system.f_type));
+#else
+    static_cast<void>(fd);
+    return true;
+#endif
+}
+
 }  // namespace
 
 void closeFd(int& fd) {
@@ -209,9 +226,12 @@ std::error_code readAtFd(int fd, std::uint64_t offset, std::uint64_t length, std
 
 FileStamp stampOf(const State& state) {
     const struct stat& info = state.system.info;
-    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-            static_cast<std::uint64_t>(info.st_size), nanoseconds(info.st_mtim),
-            nanoseconds(info.st_ctim)};
+    return {static_cast<std::uint64_t>(info.st_dev),
+            static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim),
+            timesKeptFor(state.fd)};
 }
 
 // O_EXCL refuses any name already taken, a planted link included.
@@ -345,4 +365,14 @@ bool renameKeepsOwner(uid_t fileOwner, uid_t user) {
 bool mayFollowLink(uid_t linkOwner, uid_t folderOwner, mode_t folderMode, uid_t user) {
     const bool shared = (folderMode & S_ISVTX) != 0 && (folderMode & S_IWOTH) != 0;
     return !shared || linkOwner == user || linkOwner == folderOwner;
+}
+
+bool fileSystemKeepsTimes(std::uint32_t type) {
+    // ext2-4, XFS, Btrfs, tmpfs, ramfs, F2FS, FAT (in its two-second steps), exFAT, overlayfs,
+    // ZFS, JFS, ReiserFS, NILFS, the kernel's NTFS, bcachefs, eCryptfs.
+    constexpr std::array<std::uint32_t, 16> kKeeping = {
+        0xEF53, 0x58465342, 0x9123683E, 0x01021994, 0x858458F6, 0xF2F52010,
+        0x4D44, 0x2011BAB0, 0x794C7630, 0x2FC12FC1, 0x3153464A, 0x52654973,
+        0x3434, 0x7366746E, 0xCA451A4E, 0xF15F};
+    return std::find(kKeeping.begin(), kKeeping.end(), type) != kKeeping.end();
 }

@@ -81,6 +81,27 @@ class Registry {
     // file or key, reason = the system's words); empty when every write succeeded. Taking it
     // clears it.
     virtual std::optional<std::string> takeWriteFailure() = 0;
+
+    // From holdWrites() on, writes change the store only at saveHeldWrites(), all at once; a
+    // store whose every write is cheap has nothing to hold. A failure is reported by
+    // takeWriteFailure() either way.
+    virtual void holdWrites() {}
+    virtual void saveHeldWrites() {}
+
+    // What saves killed before they were done left beside the store.
+    virtual void removeLeftovers() {}
+};
+
+// Holds the registry's writes while it lives, then saves them as one.
+class HeldWrites {
+  public:
+    explicit HeldWrites(Registry& registry) : registry_(registry) { registry_.holdWrites(); }
+    ~HeldWrites() { registry_.saveHeldWrites(); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+  private:
+    Registry& registry_;
 };
 
 // The current user's real store: the registry on Windows, a file elsewhere.

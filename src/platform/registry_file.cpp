@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -67,10 +68,11 @@ struct FileRegistry::Loaded {
 
 FileRegistry::~FileRegistry() = default;
 
-FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now)
+FileRegistry::FileRegistry(fs::path file, FileWriter writer, Clock now, Stamper stamper)
     : file_(fs::absolute(std::move(file))),
       writer_(std::move(writer)),
       now_(std::move(now)),
+      stamper_(std::move(stamper)),
       root_{std::string(kRootName), kKeyAllAccess} {}
 
 RegStatus FileRegistry::RegOpenKeyEx(RegHandle key, const char* subKey, std::uint32_t,
@@ -105,13 +107,13 @@ RegStatus FileRegistry::RegCreateKeyEx(RegHandle key, const char* subKey, std::u
         return kRegInvalidHandle;
     }
     std::string path = subKeyPath(parent->path, subKey);
-    Loaded loaded = loadForChange();
+    Loaded& loaded = openChange();
     const bool exists = path == kRootName || loaded.document.hasKey(path);
     if (!exists) {
         loaded.document.addSection(path);
-        if (!save(loaded)) {
-            return kRegCantWrite;
-        }
+    }
+    if (!closeChange(!exists)) {
+        return kRegCantWrite;
     }
     if (disposition != nullptr) {
         *disposition = exists ? kRegOpenedExistingKey : kRegCreatedNewKey;
@@ -174,12 +176,13 @@ RegStatus FileRegistry::RegSetValueEx(RegHandle key, const char* valueName, std:
     if (data != nullptr) {
         value.bytes.assign(reinterpret_cast<const char*>(data), dataSize);
     }
-    Loaded loaded = loadForChange();
+    Loaded& loaded = openChange();
     if (!loaded.document.setValue(open->path, valueName != nullptr ? valueName : "", value)) {
+        closeChange(false);
         recordFailure("this value cannot be stored in this file so that it reads back");
         return kRegInvalidParameter;
     }
-    return save(loaded) ? kRegSuccess : kRegCantWrite;
+    return closeChange(true) ? kRegSuccess : kRegCantWrite;
 }
 
 RegStatus FileRegistry::RegCloseKey(RegHandle key) {
@@ -191,6 +194,30 @@ RegStatus FileRegistry::RegCloseKey(RegHandle key) {
 
 std::optional<std::string> FileRegistry::takeWriteFailure() {
     return std::exchange(writeFailure_, std::nullopt);
+}
+
+void FileRegistry::holdWrites() {
+    holding_ = true;
+}
+
+// A failure is recorded; there is nobody to tell here.
+void FileRegistry::saveHeldWrites() {
+    holding_ = false;
+    const std::unique_ptr<Loaded> change = std::move(change_);
+    const bool changed = std::exchange(heldChanged_, false);
+    if (!change || !changed) {
+        return;
+    }
+    try {
+        save(*change);
+    } catch (const std::exception& e) {
+        parsed_.reset();
+        recordFailure(e.what());
+    }
+}
+
+void FileRegistry::removeLeftovers() {
+    removeLeftoverTempFiles(file_);
 }
 
 namespace {
@@ -219,6 +246,9 @@ std::int64_t nanosecondsSince1970(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt) {
+    if (!stamp.timesKept || (stamp.modified == 0 && stamp.changed == 0)) {
+        return false;
+    }
     const auto settledBy = std::chrono::duration_cast<std::chrono::nanoseconds>(kSettledAfter);
     return stamp.changed < readAt - settledBy.count();
 }
@@ -227,9 +257,12 @@ bool settledWhenRead(const FileStamp& stamp, std::int64_t readAt) {
 // only when the file is no longer the one read last. Reading the settings asks for one value at
 // a time, and a big file would otherwise be read for each.
 FileRegistry::Loaded FileRegistry::load() const {
+    if (change_) {
+        return {change_->document, std::nullopt, std::nullopt};  // held writes read back
+    }
     const std::int64_t openedAt = nanosecondsSince1970(now_());
     const DataFile file = DataFile::open(file_, DataFile::Mode::Read);
-    const std::optional<FileStamp> stamp = file.stamp();
+    const std::optional<FileStamp> stamp = stamper_(file);
     if (parsed_ && stamp && parsed_->stamp == stamp) {
         return {parsed_->document, std::nullopt, std::nullopt};
     }
@@ -275,6 +308,29 @@ FileRegistry::Loaded FileRegistry::loadForChange() const {
         return {documentOf({}), std::move(error), std::nullopt};
     }
     return {documentOf(std::move(bytes)), std::nullopt, std::move(file)};
+}
+
+// Read for its first write; while writes are held, later writes go to the same document.
+FileRegistry::Loaded& FileRegistry::openChange() {
+    if (!change_) {
+        change_ = std::make_unique<Loaded>(loadForChange());
+    }
+    return *change_;
+}
+
+// Saved at once unless writes are held; a file that cannot be saved fails at once either way,
+// and what was written to its document is forgotten when the writes end (see save()).
+bool FileRegistry::closeChange(bool changed) {
+    if (!holding_) {
+        const std::unique_ptr<Loaded> change = std::move(change_);
+        return !changed || save(*change);
+    }
+    heldChanged_ = heldChanged_ || changed;  // a change that cannot be saved is undone there
+    if (changed && (change_->error || !change_->file)) {
+        recordFailure(change_->error.value_or(std::generic_category().message(EBADF)));
+        return false;
+    }
+    return true;
 }
 
 bool FileRegistry::save(Loaded& loaded) {

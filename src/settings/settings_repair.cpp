@@ -58,6 +58,7 @@ std::optional<int> storedNumber(const reg::RegValue& value, StoredWidth width,
 std::vector<std::string> repairSettings(Registry& registry, const std::string& keyPath,
                                         const std::string& decimalSeparator) {
     std::vector<std::string> repaired;
+    const HeldWrites held(registry);
     for (const Rule& rule : kRules) {
         const reg::RegValue value =
             reg::ReadKeyValue(registry, kHkeyCurrentUser, keyPath, rule.name);

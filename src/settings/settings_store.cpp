@@ -60,7 +60,9 @@ void writeSetting(App& app, const std::string& name, int value) {
                        reg::RegValue{static_cast<std::int32_t>(value)});
 }
 
+// One change of the store: a big settings file is read and saved once, not once per value.
 void writeSettings(App& app, const Settings& settings) {
+    const HeldWrites held(app.registry);
     reg::CreateKey(app.registry, kHkeyCurrentUser, kKeyPath);
     writeSetting(app, "Learn_Time", settings.LearnTime);
     writeSetting(app, "Test_Number", settings.TestFigure);

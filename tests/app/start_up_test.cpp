@@ -85,6 +85,34 @@ TEST_F(StartUpTest, TheFirstStartListensAndASecondIsAnsweredAndEnds) {
     EXPECT_EQ(first.said(), "");
 }
 
+// A save killed before its rename left its temporary file beside each data file: the start
+// removes them, before any save, and keeps everything else.
+TEST_F(StartUpTest, TheStartRemovesWhatKilledSavesLeft) {
+    ASSERT_TRUE(QDir(path("config")).mkdir(QStringLiteral("Pelorin")));
+    const QStringList leftovers = {path("config/Pelorin/.user.reg.pelorin-K1lled"),
+                                   path("cwd/.tkLib.dll.pelorin-K1lled")};
+    const QStringList kept = {path("config/Pelorin/user.reg"), path("cwd/tkLib.dll"),
+                              path("cwd/.tkLib.dll.pelorin-other")};
+    for (const QString& name : leftovers + kept) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a save");
+    }
+    const QString runtime = privateFolder("runtime");
+    environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    RunningProgram program(environment(), path("cwd"));
+
+    ASSERT_TRUE(startListening(program, QDir(runtime).filePath(QStringLiteral("pelorin.socket"))))
+        << program.errors();
+    for (const QString& name : leftovers) {
+        EXPECT_FALSE(QFileInfo::exists(name)) << name.toStdString();
+    }
+    for (const QString& name : kept) {
+        EXPECT_TRUE(QFileInfo::exists(name)) << name.toStdString();
+    }
+}
+
 // No runtime folder, and another user has taken every name in the temp folder that is the same
 // for all: a lock, a socket, and where Qt's own runtime folder would be.
 TEST_F(StartUpTest, NamesTakenInTheSharedTempFolderDoNotStopTheStart) {

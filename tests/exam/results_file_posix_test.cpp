@@ -6,13 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
 #include "exam/results_file.h"
 #include "exam/results_file_testing.h"
 #include "platform/code_page.h"
+#include "platform/data_file.h"
 #include "platform/memory_limit.h"
 #include "support/acting_user.h"
 #include "support/child_process.h"
@@ -99,6 +102,30 @@ TEST(ReadExamResultsFileTest, AHugeFileIsReadWithinLittleMemory) {
     });
 
     EXPECT_EQ(result, "|10|Old pupil 10");
+}
+
+// Saving a result must write the whole file again: one a fault made gigabytes long is refused
+// unread, in little memory, with the file's name and why; it stays as it was, still shown.
+TEST(AppendExamResultFileTest, AFileOfGigabytesIsRefusedWithinLittleMemory) {
+    if (const char* reason = memoryLimitUnavailable()) {
+        GTEST_SKIP() << reason;
+    }
+    TempDir dir;
+    const fs::path file = dir.write("tkLib.dll", oldRecords(1, 10));
+    const std::uintmax_t size = std::uintmax_t{2} << 30;
+    fs::resize_file(file, size);
+
+    const std::string error = runWithin(std::size_t{16} << 20, [&] {
+        return AppendExamResult(file, "Pupil", "5", 5, "11.12.2023", CodePage(1252)).error;
+    });
+
+    EXPECT_EQ(error, "Cannot read the results file \"" + file.string() +
+                         "\": " + make_error_code(DataFileError::TooBig).message());
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    const ResultsFileContents shown = ReadExamResults(file, CodePage(1252));
+    ASSERT_EQ(shown.records.size(), kShownResults);
+    EXPECT_EQ(shown.records.back().NameText, "Old pupil 10");
 }
 
 }  // namespace

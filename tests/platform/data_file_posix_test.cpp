@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -630,5 +632,54 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"AnotherUsersFile", kOther, kUser, false},
                       OwnerCase{"AnotherUsersFileSavedByRoot", kOther, kRoot, true}),
     [](const ::testing::TestParamInfo<OwnerCase>& test) { return test.param.label; });
+
+struct FileSystemCase {
+    const char* name;
+    std::uint32_t type;  // statfs' f_type
+    bool keepsTimes;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileSystemTimesTest : public ::testing::TestWithParam<FileSystemCase> {};
+
+// The kernel's local file systems change a file's times with its content; a user-space one
+// (fusefat never does), a server's, or one not known here is judged by the content instead.
+TEST_P(FileSystemTimesTest, OnlyTheKernelsLocalFileSystemsAreTrusted) {
+    EXPECT_EQ(fileSystemKeepsTimes(GetParam().type), GetParam().keepsTimes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, FileSystemTimesTest,
+    ::testing::Values(
+        FileSystemCase{"Ext4", 0xEF53, true}, FileSystemCase{"Tmpfs", 0x01021994, true},
+        FileSystemCase{"Btrfs", 0x9123683E, true}, FileSystemCase{"Vfat", 0x4D44, true},
+        FileSystemCase{"Overlay", 0x794C7630, true}, FileSystemCase{"Fuse", 0x65735546, false},
+        FileSystemCase{"Nfs", 0x6969, false}, FileSystemCase{"Cifs", 0xFF534D42, false},
+        FileSystemCase{"Smb2", 0xFE534D42, false}, FileSystemCase{"NineP", 0x01021997, false},
+        FileSystemCase{"Proc", 0x9FA0, false}, FileSystemCase{"Unknown", 0x12345678, false}),
+    [](const ::testing::TestParamInfo<FileSystemCase>& test) {
+        return std::string(test.param.name);
+    });
+
+#ifdef __linux__
+// Asked of the open file: the test's own folder keeps times; /proc keeps times that stay while
+// what its files hold changes.
+TEST(DataFileStampTest, SaysWhetherTheFilesTimesFollowItsContent) {
+    TempDir dir;
+    dir.write("data", "content");
+    const std::optional<FileStamp> local =
+        DataFile::open(dir / "data", DataFile::Mode::Read).stamp();
+    const std::optional<FileStamp> proc =
+        DataFile::open("/proc/version", DataFile::Mode::Read).stamp();
+
+    ASSERT_TRUE(local.has_value());
+    ASSERT_TRUE(proc.has_value());
+    EXPECT_TRUE(local->timesKept);
+    EXPECT_FALSE(proc->timesKept);
+}
+#endif
 
 }  // namespace

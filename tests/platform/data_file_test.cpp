@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -85,6 +87,72 @@ TEST(DataFileTest, RemovesItsOwnLeftoversOnly) {
         EXPECT_EQ(dir.read(name), "keep") << name;
     }
 }
+
+// At the program's start, with no save to come: what killed saves left goes, the file (or its
+// absence) and everything else stay.
+TEST(DataFileTest, LeftoversAreRemovedWithoutASave) {
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "the file is there" : "no file");
+        TempDir dir;
+        const fs::path file = dir / "data";
+        if (fileThere) {
+            dir.write("data", "old content");
+        }
+        dir.write(leftoverName(file, "a1B2c3"), "half a save");
+        dir.write("data.tmp", "keep");
+
+        removeLeftoverTempFiles(file);
+
+        std::vector<std::string> expected = {"data.tmp"};
+        if (fileThere) {
+            expected.insert(expected.begin(), "data");
+            EXPECT_EQ(dir.read("data"), "old content");
+        }
+        EXPECT_EQ(folderEntries(dir.path()), expected);
+    }
+}
+
+// ---- A file far too big to be the program's ------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    std::uint64_t size;  // of zeros, taking no room where the file system allows holes
+    bool read;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DataFileSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+// Read whole up to the limit; over it, refused unread, whatever its size.
+TEST_P(DataFileSizeTest, IsReadWholeUpToTheLimitOnly) {
+    TempDir dir;
+    const fs::path path = dir.write("data", "");
+    fs::resize_file(path, GetParam().size);
+    const DataFile file = DataFile::open(path, DataFile::Mode::Read);
+    std::string bytes;
+
+    const std::error_code error = file.readAll(bytes);
+
+    if (GetParam().read) {
+        EXPECT_FALSE(error) << error.message();
+        EXPECT_EQ(bytes.size(), GetParam().size);
+    } else {
+        EXPECT_EQ(error, make_error_code(DataFileError::TooBig));
+        EXPECT_TRUE(bytes.empty());
+    }
+    EXPECT_EQ(fs::file_size(path), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DataFileSizeTest,
+                         ::testing::Values(SizeCase{"AtTheLimit", kLargestDataFile, true},
+                                           SizeCase{"JustOver", kLargestDataFile + 1, false},
+                                           SizeCase{"TwoGiB", std::uint64_t{2} << 30, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 // ---- The save's guarantees ------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include "platform/registry_calls.h"
 #include "platform/registry_file.h"
+#include "support/bytes_read.h"
 #include "support/case_name.h"
 #include "support/temp_dir.h"
 
@@ -466,19 +467,80 @@ TEST_F(FileRegistryTest, ASettledFileEditedInPlaceWithItsTimePutBackIsReadAgain)
     EXPECT_EQ(fileBytes(), withSection("\"Test_Number\"=\"8\"\r\n\"Exam_min\"=\"5\"\r\n"));
 }
 
+struct FrozenTimesCase {
+    const char* name;
+    bool timesKept;      // as the file system's type tells
+    std::int64_t times;  // what it keeps for the file, whatever is written
+};
+
+void PrintTo(const FrozenTimesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileRegistryFrozenTimesTest : public FileRegistryTest,
+                                    public ::testing::WithParamInterface<FrozenTimesCase> {};
+
+// A file system whose times never move (fusefat) or that keeps none leaves a same-length edit
+// in place with the stamp it had: the edit is read all the same, and the next save keeps it
+// rather than the value read before.
+TEST_P(FileRegistryFrozenTimesTest, ASameLengthEditIsReadAndKept) {
+    writeFile(withSection("\"Test_Number\"=\"7\"\r\n"));
+    const FrozenTimesCase frozen = GetParam();
+    FileRegistry reader(
+        file, writeAllBytes,
+        [] { return std::chrono::system_clock::now() + std::chrono::hours(1); },
+        [frozen](const DataFile& opened) {
+            std::optional<FileStamp> stamp = opened.stamp();
+            if (stamp) {
+                stamp->modified = stamp->changed = frozen.times;
+                stamp->timesKept = frozen.timesKept;
+            }
+            return stamp;
+        });
+    const RegHandle key = openKey(reader);
+    ASSERT_EQ(query(reader, key, "test_number").bytes, "7\0"s);
+
+    writeFile(withSection("\"Test_Number\"=\"8\"\r\n"));
+
+    EXPECT_EQ(query(reader, key, "test_number").bytes, "8\0"s);
+    ASSERT_EQ(setValue(reader, key, "Exam_min", kRegSz, "5"), kRegSuccess);
+    EXPECT_EQ(fileBytes(), withSection("\"Test_Number\"=\"8\"\r\n\"Exam_min\"=\"5\"\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, FileRegistryFrozenTimesTest,
+                         ::testing::Values(FrozenTimesCase{"TimesThatNeverMove", false,
+                                                           1'600'000'000'000'000'000},
+                                           FrozenTimesCase{"NoTimesAtAll", true, 0}),
+                         CaseName());
+
 #ifdef __linux__
-// What the process has read so far, in bytes, by every read call.
-std::uint64_t bytesReadSoFar() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::uint64_t count = 0;
-    while (io >> field >> count) {
-        if (field == "rchar:") {
-            return count;
+// Writes held together read the file once, for the first of them, and save it once, at the end;
+// meanwhile they read back as written.
+TEST_F(FileRegistryTest, HeldWritesReadTheFileOnceAndSaveItOnce) {
+    const std::string comment = "; " + std::string(1 << 20, 'x') + "\r\n";
+    writeFile(withSection(comment));
+    int saves = 0;
+    FileRegistry counted(file, [&saves](int fd, std::string_view bytes) {
+        ++saves;
+        return writeAllBytes(fd, bytes);
+    });
+    const std::uint64_t before = bytesReadSoFar();
+    {
+        const HeldWrites held(counted);
+        RegHandle key = kRegNoKey;
+        std::uint32_t disposition = 0;
+        ASSERT_EQ(createKey(counted, key, disposition), kRegSuccess);
+        for (const char* name : {"Learn_Time", "Test_Number", "Test_DontAsk"}) {
+            ASSERT_EQ(setValue(counted, key, name, kRegSz, "1"), kRegSuccess);
         }
+        EXPECT_EQ(query(counted, openKey(counted), "test_dontask").bytes, "1\0"s);
+        EXPECT_EQ(saves, 0);
     }
-    ADD_FAILURE() << "/proc/self/io has no rchar";
-    return 0;
+
+    EXPECT_EQ(saves, 1);
+    EXPECT_LT(bytesReadSoFar() - before, 2 * comment.size());
+    EXPECT_EQ(fileBytes(), withSection(comment + "\"Learn_Time\"=\"1\"\r\n\"Test_Number\"=\"1\"\r\n"
+                                                 "\"Test_DontAsk\"=\"1\"\r\n"));
 }
 
 struct RereadCase {
@@ -530,6 +592,18 @@ TEST_P(SettledStampTest, OnlyAFileChangedWellBeforeItsReadIsSettled) {
 }
 
 constexpr std::int64_t kSecond = 1'000'000'000;
+
+// Times the file system does not keep, or keeps at nothing, never settle a file, however old.
+TEST(UntrustedStampTest, TimesThatDoNotFollowTheContentNeverSettle) {
+    const std::int64_t readAt = 1'700'000'000'000'000'000;
+    FileStamp frozen;
+    frozen.modified = frozen.changed = readAt - 3600 * 1'000'000'000LL;
+    frozen.timesKept = false;
+    FileStamp none;
+
+    EXPECT_FALSE(settledWhenRead(frozen, readAt));
+    EXPECT_FALSE(settledWhenRead(none, readAt));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Edge, SettledStampTest,

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "platform/big_files.h"
@@ -207,6 +210,36 @@ TEST(SettingsFileSizeTest, ABigFileIsHandledInLittleMoreMemoryThanItsSize) {
 
     EXPECT_EQ(result, shown(RegData{kRegSz, "5\0"s}) + " " +
                           std::to_string(std::string("\"Test_Number\"=\"7\"\r\n").size()));
+}
+
+// A file a fault made gigabytes long is refused unread, in little memory: it reads as no values,
+// a save says why, and the file stays as it was, with nothing left beside it.
+TEST(SettingsFileSizeTest, AFileOfGigabytesIsRefusedWithinLittleMemory) {
+    if (const char* reason = memoryLimitUnavailable()) {
+        GTEST_SKIP() << reason;
+    }
+    TempDir dir;
+    const fs::path file = dir.write(
+        "Pelorin/user.reg", std::string(kHeader) + "[" + kKey + "]\r\n\"Learn_Time\"=\"5\"\r\n");
+    const std::uintmax_t size = std::uintmax_t{2} << 30;
+    fs::resize_file(file, size);
+
+    const std::string result = runWithin(std::size_t{16} << 20, [&] {
+        FileRegistry registry(file);
+        const reg::RegValue read =
+            reg::ReadKeyValue(registry, kHkeyCurrentUser, kKeyPath, "Learn_Time");
+        reg::CreateKey(registry, kHkeyCurrentUser, kKeyPath);
+        reg::WriteKeyValue(registry, kHkeyCurrentUser, kKeyPath, "Learn_Time",
+                           reg::RegValue{std::int32_t{7}});
+        return std::string(std::holds_alternative<std::monostate>(read) ? "none" : "read") + " | " +
+               registry.takeWriteFailure().value_or("saved");
+    });
+
+    EXPECT_EQ(result,
+              "none | " + file.string() + ": " + make_error_code(DataFileError::TooBig).message());
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/registry_file.h"
 #include "settings/options_screen.h"
@@ -14,6 +16,7 @@
 #include "settings/repair_cases.h"
 #include "settings/settings_repair.h"
 #include "shell/main_menu.h"
+#include "support/bytes_read.h"
 #include "support/driver.h"
 #include "support/test_app.h"
 
@@ -279,6 +282,38 @@ TEST(SettingsStore, CancelLeavesTheStoreByteForByte) {
               before);
     EXPECT_EQ(look(t->forms.get<Options>()),
               QStringLiteral("learn 7/7 | all figure 2/2 off | ask 0 | exam 50/50 | anim 0"));
+}
+
+// OK is one change of the file, however big: read once and saved once, all five values in it.
+TEST(SettingsStore, OkReadsTheFileOnceAndSavesItOnce) {
+    int saves = 0;
+    TestAppOptions options;
+    options.registryWriter = [&saves](int fd, std::string_view bytes) {
+        ++saves;
+        return writeAllBytes(fd, bytes);
+    };
+    TestApp t(options);
+    const std::string comment = "; " + std::string(1 << 20, 'x') + "\r\n";
+    storeLines(t, "\"Learn_Time\"=\"5\"\r\n" + comment);
+    Options& screen = openBesideMenu(t);
+    drive::click(screen.Check2);
+#ifdef __linux__
+    const std::uint64_t before = bytesReadSoFar();
+#endif
+
+    drive::click(screen.Label2);
+
+    EXPECT_FALSE(t->forms.isLoaded<Options>());
+    EXPECT_EQ(saves, 1);
+#ifdef __linux__
+    EXPECT_LT(bytesReadSoFar() - before, 2 * comment.size());
+#endif
+    EXPECT_EQ(t.folder().read(std::filesystem::relative(t.registryFile(), t.folder().path())),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\software\\Pelorin]\r\n\"Learn_Time\"=\"5\"\r\n" +
+                  comment +
+                  "\"Test_Number\"=\"0\"\r\n\"Test_DontAsk\"=\"0\"\r\n\"Exam_min\"=\"1\"\r\n"
+                  "\"Animat_OFF\"=\"1\"\r\n");
 }
 
 TEST(SettingsStore, AFailedWriteSaysWhyAndKeepsTheScreen) {

@@ -28,7 +28,7 @@ AppServices TestApp::make(const TestAppOptions& options) {
     services.beep = std::move(beepOwned_);
     services.random = std::move(randomOwned_);
     services.locale = std::move(localeOwned_);
-    services.registry = std::make_unique<FileRegistry>(registryFile());
+    services.registry = std::make_unique<FileRegistry>(registryFile(), options.registryWriter);
     services.workingFolder = folder_.path();
     services.look = Look(options.highContrast);
     return services;

@@ -17,6 +17,7 @@ struct TestAppOptions {
     std::string shortDate = "11.12.2023";
     std::string localeName = "en_US";
     bool highContrast = false;
+    FileWriter registryWriter = writeAllBytes;  // how the settings file's saves write it
 };
 
 class TestApp {
