@@ -171,19 +171,6 @@ void Form::paintEvent(QPaintEvent* event) {
         painter.translate(-scrolled());
         drawPicture(painter, picture_);
     }
-    paintHostedRing();
-}
-
-// The ring a control leaves to its window lies on the window's ground, outside what it rings.
-void Form::paintHostedRing() {
-    const auto* place = dynamic_cast<const RingPlace*>(focusWidget());
-    if (place == nullptr || !place->showsFocusRing()) {
-        return;
-    }
-    if (const QRect ring = place->ringOnWindow(); !ring.isEmpty()) {
-        QPainter painter(this);
-        drawRing(painter, ring);
-    }
 }
 
 void Form::Form_MouseMove(int, int, float, float) {}

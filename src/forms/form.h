@@ -100,6 +100,7 @@ class Form : public QWidget {
     bool focusArrives(QWidget* control, Qt::FocusReason reason) {
         return focus_.focusArrives(control, reason);
     }
+    void placeRingFrame() { focus_.placeRingFrame(); }
     FormTimers& timers() { return timers_; }
 
   protected:
@@ -128,7 +129,6 @@ class Form : public QWidget {
 
   private:
     void keepAboveOwner();
-    void paintHostedRing();
     using MouseHandler = void (Form::*)(int button, int shift, float x, float y);
     void raiseMouse(MouseHandler handler, const QMouseEvent& event, int button);
 

@@ -28,6 +28,11 @@ QRect shownPart(const QWidget& widget) {
     return shown;
 }
 
+QRect hostedRing(const QWidget& control) {
+    const auto* place = dynamic_cast<const RingPlace*>(&control);
+    return place != nullptr ? place->ringOnWindow() : QRect();
+}
+
 }  // namespace
 
 bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
@@ -64,22 +69,34 @@ void drawFocusRing(QWidget& widget, int inset) {
     drawRing(painter, shownPart(widget).adjusted(inset, inset, -inset, -inset));
 }
 
+QRect focusRingArea(const QWidget& control) {
+    const QRect hosted = hostedRing(control);
+    return !hosted.isEmpty() ? hosted
+                             : QRect(control.mapTo(control.window(), QPoint(0, 0)), control.size());
+}
+
 QRect focusRingPlace(const QWidget& control) {
-    if (const auto* place = dynamic_cast<const RingPlace*>(&control)) {
-        if (const QRect ring = place->ringOnWindow(); !ring.isEmpty()) {
-            return ring;
-        }
-    }
-    return shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
+    const QRect hosted = hostedRing(control);
+    return !hosted.isEmpty()
+               ? hosted
+               : shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
 }
 
 void redrawFocusRing(QWidget& control) {
     control.update();
-    if (const auto* place = dynamic_cast<const RingPlace*>(&control)) {
-        if (const QRect ring = place->ringOnWindow(); !ring.isEmpty()) {
-            control.window()->update(ring);
-        }
+    if (auto* form = dynamic_cast<Form*>(control.window())) {
+        form->placeRingFrame();
     }
+}
+
+RingFrame::RingFrame(QWidget& window) : QWidget(&window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void RingFrame::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    drawRing(painter, rect());
 }
 
 void KeyboardFocus::setKeyboardButtons(const std::vector<QWidget*>& buttons) {
@@ -157,6 +174,25 @@ bool KeyboardFocus::walk(bool next) {
     all.at(static_cast<std::size_t>(at))
         ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+// Above the controls rather than on the window's ground, which a neighbour may overlap.
+void KeyboardFocus::placeRingFrame() {
+    const auto* place = dynamic_cast<const RingPlace*>(window_.focusWidget());
+    const QRect ring =
+        place != nullptr && place->showsFocusRing() ? place->ringOnWindow() : QRect();
+    if (ring.isEmpty()) {
+        if (ringFrame_ != nullptr) {
+            ringFrame_->hide();
+        }
+        return;
+    }
+    if (ringFrame_ == nullptr) {
+        ringFrame_ = new RingFrame(window_);
+    }
+    ringFrame_->setGeometry(ring);
+    ringFrame_->raise();
+    ringFrame_->show();
 }
 
 // A message box closing would otherwise clear what it complains about.

@@ -29,10 +29,22 @@ class RingPlace {
     virtual QRect ringOnWindow() const = 0;
     virtual bool showsFocusRing() const = 0;
 };
-// Where a control's ring lies in its window, whoever draws it.
+// Where a control's ring lies in its window, whoever draws it: all of it, and the part the
+// window shows.
+QRect focusRingArea(const QWidget& control);
 QRect focusRingPlace(const QWidget& control);
 // Repaints a control's ring, wherever it lies, once its focus or the last input changed.
 void redrawFocusRing(QWidget& control);
+
+// The ring a control leaves to its window: a frame of the ring's size above every control of
+// the window, drawn only at its edge and taking no input.
+class RingFrame : public QWidget {
+  public:
+    explicit RingFrame(QWidget& window);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class KeyboardFocus {
   public:
@@ -56,6 +68,8 @@ class KeyboardFocus {
     // False when the focus only comes back to the control that had it, because its window was
     // activated again: that is no new GotFocus.
     bool focusArrives(QWidget* control, Qt::FocusReason reason);
+    // Shows the ring the focused control leaves to the window where it lies now, or hides it.
+    void placeRingFrame();
 
   private:
     std::vector<QWidget*> stops() const;
@@ -64,4 +78,5 @@ class KeyboardFocus {
     QPointer<QWidget> lastFocused_;
     QPointer<QWidget> openingFocus_;
     std::vector<QPointer<QWidget>> keyboardButtons_;
+    QPointer<RingFrame> ringFrame_;  // made when first needed
 };

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "forms/keyboard_focus.h"
 #include "forms/placement.h"
 #include "forms/twips.h"
 
@@ -100,15 +101,15 @@ void ScrolledClient::scrollTo(const QPoint& corner) {
     window_.update();
 }
 
-// A control that takes the focus comes into sight with a margin, enough for the hot area
-// around a label button. One clicked is where the pointer is, and stays under it.
+// A control that takes the focus comes into sight with its ring and a margin, enough for the
+// hot area around a label button. One clicked is where the pointer is, and stays under it.
 void ScrolledClient::showFocused(QWidget* control) {
     if (control == nullptr || control->window() != &window_ ||
         QGuiApplication::mouseButtons() != Qt::NoButton) {
         return;
     }
     const int margin = twipsToPixels(kScrollStep);
-    const QRect place(control->mapTo(&window_, QPoint(0, 0)), control->size());
+    const QRect place = focusRingArea(*control);
     if (across_ != nullptr && across_->isVisible()) {
         across_->setValue(scrolled_.x() +
                           intoSight(place.left(), place.width(), across_->width(), margin));
