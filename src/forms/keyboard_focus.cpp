@@ -28,6 +28,11 @@ QRect shownPart(const QWidget& widget) {
     return shown;
 }
 
+QRect viewOf(const QWidget& window) {
+    const auto* form = dynamic_cast<const Form*>(&window);
+    return form != nullptr ? form->view() : window.rect();
+}
+
 QRect hostedRing(const QWidget& control) {
     const auto* place = dynamic_cast<const RingPlace*>(&control);
     return place != nullptr ? place->ringOnWindow() : QRect();
@@ -77,9 +82,10 @@ QRect focusRingArea(const QWidget& control) {
 
 QRect focusRingPlace(const QWidget& control) {
     const QRect hosted = hostedRing(control);
-    return !hosted.isEmpty()
-               ? hosted
-               : shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
+    if (!hosted.isEmpty()) {
+        return hosted & viewOf(*control.window());  // as a caption's own ring ends at the edge
+    }
+    return shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
 }
 
 void redrawFocusRing(QWidget& control) {
@@ -178,9 +184,11 @@ bool KeyboardFocus::walk(bool next) {
 
 // Above the controls rather than on the window's ground, which a neighbour may overlap.
 void KeyboardFocus::placeRingFrame() {
-    const auto* place = dynamic_cast<const RingPlace*>(window_.focusWidget());
-    const QRect ring =
-        place != nullptr && place->showsFocusRing() ? place->ringOnWindow() : QRect();
+    const QWidget* focused = window_.focusWidget();
+    const auto* place = dynamic_cast<const RingPlace*>(focused);
+    const bool hosted =
+        place != nullptr && place->showsFocusRing() && !hostedRing(*focused).isEmpty();
+    const QRect ring = hosted ? focusRingPlace(*focused) : QRect();
     if (ring.isEmpty()) {
         if (ringFrame_ != nullptr) {
             ringFrame_->hide();

@@ -98,25 +98,34 @@ void ScrolledClient::scrollTo(const QPoint& corner) {
     for (QWidget* control : controls()) {
         control->move(control->pos() + by);
     }
+    if (QWidget* focused = window_.focusWidget()) {
+        redrawFocusRing(*focused);  // a ring left to the window ends where the view ends
+    }
     window_.update();
 }
 
-// A control that takes the focus comes into sight with its ring and a margin, enough for the
-// hot area around a label button. One clicked is where the pointer is, and stays under it.
+// A control that takes the focus comes into sight with a margin, enough for the hot area
+// around a label button, and with its ring where the room holds it. One clicked is where the
+// pointer is, and stays under it.
 void ScrolledClient::showFocused(QWidget* control) {
     if (control == nullptr || control->window() != &window_ ||
         QGuiApplication::mouseButtons() != Qt::NoButton) {
         return;
     }
     const int margin = twipsToPixels(kScrollStep);
-    const QRect place = focusRingArea(*control);
+    const QRect own(control->mapTo(&window_, QPoint(0, 0)), control->size());
+    const QRect ring = focusRingArea(*control);
+    const auto shift = [margin](int start, int length, int ringStart, int ringLength, int room) {
+        return ringLength + 2 * margin <= room ? intoSight(ringStart, ringLength, room, margin)
+                                               : intoSight(start, length, room, margin);
+    };
     if (across_ != nullptr && across_->isVisible()) {
-        across_->setValue(scrolled_.x() +
-                          intoSight(place.left(), place.width(), across_->width(), margin));
+        across_->setValue(scrolled_.x() + shift(own.left(), own.width(), ring.left(), ring.width(),
+                                                across_->width()));
     }
     if (down_ != nullptr && down_->isVisible()) {
         down_->setValue(scrolled_.y() +
-                        intoSight(place.top(), place.height(), down_->height(), margin));
+                        shift(own.top(), own.height(), ring.top(), ring.height(), down_->height()));
     }
 }
 
