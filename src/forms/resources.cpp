@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 
@@ -30,6 +31,15 @@ qreal windowPixelRatio() {
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
+// Every picture is a PNG. Named so, it is read at once, where a reader left to guess would load
+// every image plugin of the system to ask it first. The reader still takes the ratio 2 from an
+// "@2x" in the name.
+QPixmap readPicture(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
 
 void initResources() {
@@ -44,10 +54,10 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         const QString twice = assetPath(twiceName(name));
         if (QFile::exists(twice)) {
-            return QPixmap(twice);  // the reader takes the ratio 2 from the "@2x" in the name
+            return readPicture(twice);
         }
     }
-    return QPixmap(assetPath(name));
+    return readPicture(assetPath(name));
 }
 
 QCursor handCursor() {
