@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 
@@ -31,15 +30,6 @@ qreal windowPixelRatio() {
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
-// Every picture is a PNG. Named so, it is read at once, where a reader left to guess would load
-// every image plugin of the system to ask it first. The reader still takes the ratio 2 from an
-// "@2x" in the name.
-QPixmap readPicture(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
 }  // namespace
 
 void initResources() {
@@ -54,10 +44,13 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         const QString twice = assetPath(twiceName(name));
         if (QFile::exists(twice)) {
-            return readPicture(twice);
+            return QPixmap(twice);  // the reader takes the ratio 2 from the "@2x" in the name
         }
     }
-    return readPicture(assetPath(name));
+    // Left to the reader to recognise: it first asks every image plugin, once in the program's
+    // life. A reader told the format would skip that here, but the style's own pictures (the
+    // frames of Options) would then pay for it on that screen's first show instead.
+    return QPixmap(assetPath(name));
 }
 
 QCursor handCursor() {
