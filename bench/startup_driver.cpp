@@ -321,10 +321,10 @@ int drive(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[i]));
         }
     }
-    // Under Wine, the server stays up between the runs, as it does on a desktop.
-    if (!sides.prefix.empty() && !runWineTool({"wineserver", "-p"})) {
-        std::fputs("could not start a lasting wineserver\n", stderr);
-        return 1;
+    // Under Wine, the server stays up between the runs, as it does on a desktop; one already
+    // up (a run before this one) is kept, which this start of it finds and leaves alone.
+    if (!sides.prefix.empty()) {
+        runWineTool({"wineserver", "-p"});
     }
     const int status = compareStart(sides, runs, emptyBare);
     return status != 0 ? status : compareFirstShows(sides, runs);
