@@ -7,20 +7,13 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
-
-inline long long monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // How long both sides idle after their first paint before they end.
 inline constexpr int kIdleAfterPaintMs = 3000;
 
-// Prints the monotonic clock in nanoseconds once the first paint is done, then ends the
-// program after the idle time. The queued call runs once the paint and its flush to the
-// screen are over.
+// Prints a line once the first paint is done (the driver reads its own clock as the line
+// arrives, which also serves a child under Wine), then ends the program after the idle time. The
+// queued call runs once the paint and its flush to the screen are over.
 class FirstPaintWatch : public QObject {
   public:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -33,7 +26,7 @@ class FirstPaintWatch : public QObject {
 
   private:
     void report() {
-        std::printf("%lld\n", monotonicNs());
+        std::puts("painted");
         std::fflush(stdout);
         // Both sides end alike, and not by quit(): that first asks every window to close,
         // and the main menu would ask its question.

@@ -32,6 +32,8 @@ namespace {
 struct Picture {
     QString name;
     QImage image;
+    // Written without PNG's row filters (see unfilteredPng).
+    bool unfiltered = false;
 };
 
 struct Octave {
@@ -578,9 +580,9 @@ constexpr std::array<int, 8> kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 // on screens with a device pixel ratio above 1). The textures stay at their own size.
 std::vector<Picture> drawScreenPictures() {
     std::vector<Picture> pictures{
-        {"paper_light.png", lightPaper()},
-        {"paper_grey.png", greyPaper()},
-        {"stone.png", stone()},
+        {"paper_light.png", lightPaper(), true},
+        {"paper_grey.png", greyPaper(), true},
+        {"stone.png", stone(), true},
     };
     const auto both = [&](const QString& name, const auto& draw) {
         pictures.push_back({name + QStringLiteral(".png"), draw(1)});
@@ -622,6 +624,54 @@ QByteArray pngBytes(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray& bytes, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
+    appendBigEndian(png, static_cast<quint32>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png.append(typed);
+    appendBigEndian(png, crc32(typed));
+}
+
+// An opaque texture as a PNG whose rows are not filtered: for a fine grain the filters save
+// nothing (the file comes out smaller without them), and undoing them, Paeth's above all, cost
+// the program's start more than anything else it did before the first paint.
+QByteArray unfilteredPng(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows.append('\0');  // filter type None
+        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
+    }
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(image.width()));
+    appendBigEndian(header, static_cast<quint32>(image.height()));
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, not interlaced
+    QByteArray density;
+    appendBigEndian(density, static_cast<quint32>(image.dotsPerMeterX()));
+    appendBigEndian(density, static_cast<quint32>(image.dotsPerMeterY()));
+    density.append('\1');  // per metre
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "pHYs", density);
+    appendChunk(png, "IDAT", qCompress(rows, 9).mid(4));  // qCompress leads with the size
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 QByteArray iconIco() {
@@ -679,7 +729,10 @@ int main(int argc, char** argv) {
     for (Picture& icon : drawIcons())
         pictures.push_back(std::move(icon));
     for (const Picture& picture : pictures) {
-        if (!picture.image.save(folder.filePath(picture.name), "PNG")) {
+        const QString path = folder.filePath(picture.name);
+        const bool written = picture.unfiltered ? writeFile(path, unfilteredPng(picture.image))
+                                                : picture.image.save(path, "PNG");
+        if (!written) {
             err << "cannot write " << folder.filePath(picture.name) << '\n';
             return 1;
         }

@@ -57,10 +57,14 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// Scaling every linear channel scales the luminance by the same factor.
+// Scaling every linear channel scales the luminance by the same factor. The classic look works
+// out no luminance at all, so a start in it never builds the table.
 QColor Look::ink(const QColor& colour) const {
+    if (!highContrast_) {
+        return colour;
+    }
     const double luminance = relativeLuminance(colour);
-    if (!highContrast_ || luminance <= kInkLuminance) {
+    if (luminance <= kInkLuminance) {
         return colour;
     }
     std::array<double, 3> linear = linearOf(colour);
@@ -72,8 +76,11 @@ QColor Look::ink(const QColor& colour) const {
 
 // Mixing every linear channel with white by the same amount moves the luminance by it too.
 QColor Look::fill(const QColor& colour) const {
+    if (!highContrast_) {
+        return colour;
+    }
     const double luminance = relativeLuminance(colour);
-    if (!highContrast_ || luminance >= kFillLuminance) {
+    if (luminance >= kFillLuminance) {
         return colour;
     }
     const double toWhite = (kFillLuminance - luminance) / (1 - luminance);

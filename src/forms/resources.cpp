@@ -47,6 +47,9 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
             return QPixmap(twice);  // the reader takes the ratio 2 from the "@2x" in the name
         }
     }
+    // Left to the reader to recognise: it first asks every image plugin, once in the program's
+    // life. A reader told the format would skip that here, but the style's own pictures (the
+    // frames of Options) would then pay for it on that screen's first show instead.
     return QPixmap(assetPath(name));
 }
 

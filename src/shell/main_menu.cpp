@@ -78,9 +78,11 @@ void Form5::styleControls() {
     for (Label* caption : {&Label1, &Label2, &Label4, &Label10, &Label11}) {
         styleCaption(*caption);
     }
-    Image1.setPicture(assetPicture(QStringLiteral("exam_violet.png")));
+    // One picture for the oval at rest and its copy, read once.
+    const QPixmap violet = assetPicture(QStringLiteral("exam_violet.png"));
+    Image1.setPicture(violet);
     Image2.setPicture(assetPicture(QStringLiteral("exam_orange.png")));
-    Image3.setPicture(assetPicture(QStringLiteral("exam_violet.png")));
+    Image3.setPicture(violet);
     Image2.setVisible(false);
     Image3.setVisible(false);
     // The welcome title reads as it shows and says where it leads; the oval has no caption.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -72,6 +74,45 @@ INSTANTIATE_TEST_SUITE_P(
         PictureSize{"disc_9.png", {42, 42}, true}, PictureSize{"disc_all.png", {69, 72}, true},
         PictureSize{"icon.png", {32, 32}, true}, PictureSize{"hand.png", {32, 32}, true}),
     [](const auto& test) { return baseName(test.param.file); });
+
+// The textures are the largest pictures, and the main menu reads one before its first paint:
+// their rows are stored unfiltered, which keeps their decoding cheap (a redraw through Qt's own
+// writer would filter them again).
+QByteArray imageData(const QByteArray& png) {
+    QByteArray compressed;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
+        if (png.mid(at + 4, 4) == "IDAT") {
+            compressed += png.mid(at + 8, length);
+        }
+        at += length + 12;
+    }
+    return compressed;
+}
+
+class TextureTest : public ::testing::TestWithParam<PictureSize> {};
+
+TEST_P(TextureTest, KeepsItsRowsUnfiltered) {
+    const PictureSize& p = GetParam();
+    QFile file(QStringLiteral(":/assets/") + QString::fromLatin1(p.file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.file;
+    const int rowBytes = 1 + p.size.width() * 3;  // the filter's byte, then RGB
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(rowBytes * p.size.height()), sized.data());
+    const QByteArray rows = qUncompress(sized + imageData(file.readAll()));
+    ASSERT_EQ(rows.size(), rowBytes * p.size.height()) << p.file;
+    int filtered = 0;
+    for (int y = 0; y < p.size.height(); ++y) {
+        filtered += rows.at(y * rowBytes) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(filtered, 0) << p.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, TextureTest,
+                         ::testing::Values(PictureSize{"paper_light.png", {746, 650}, false},
+                                           PictureSize{"paper_grey.png", {756, 512}, false},
+                                           PictureSize{"stone.png", {640, 400}, false}),
+                         [](const auto& test) { return baseName(test.param.file); });
 
 struct RatioCase {
     const char* name;
