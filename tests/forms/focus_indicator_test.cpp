@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,10 +14,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/app.h"
 #include "forms/keyboard_focus.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/open_message_box.h"
 #include "support/open_screens.h"
 #include "support/test_app.h"
 
@@ -292,28 +291,18 @@ bool ringedAlongTheTop(QWidget& button) {
 // The program's message boxes ring a button as the screens do, once Tab moved the focus to it;
 // the button a box opens on has the focus without a ring.
 TEST(MessageBoxRingTest, TabRingsTheButtonAsTheScreensDo) {
-    bool seen = false;
-    QTimer::singleShot(0, [&seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            ADD_FAILURE() << "no message box open";
-            return;
-        }
-        seen = true;
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
-        QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+    const auto tabToCancel = [](QMessageBox& box) {
+        QAbstractButton* ok = box.button(QMessageBox::Ok);
+        QAbstractButton* cancel = box.button(QMessageBox::Cancel);
         EXPECT_TRUE(QTest::qWaitFor([ok] { return ok->hasFocus(); })) << "no focus on OK";
         EXPECT_FALSE(ringedAlongTheTop(*ok)) << "a ring without a key";
-        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClick(&box, Qt::Key_Tab);
         EXPECT_TRUE(cancel->hasFocus());
         EXPECT_TRUE(ringedAlongTheTop(*cancel)) << "no ring after Tab";
         EXPECT_FALSE(ringedAlongTheTop(*ok));
-        box->reject();
-    });
-    const AppServices services = makeSystemServices(Look());
-    services.dialogs->msgBox(QStringLiteral("Are you sure you want exit?"), MsgButtons::OkCancel,
-                             MsgIcon::None, QStringLiteral("Pelorin "));
-    EXPECT_TRUE(seen);
+    };
+    EXPECT_TRUE(whileMessageBoxOpen(Look(), QStringLiteral("Are you sure you want exit?"),
+                                    MsgButtons::OkCancel, tabToCancel));
 }
 
 // A reader reads the whole row where its name cell has the focus: the ring goes round the row.

@@ -15,7 +15,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -23,11 +22,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
 #include "exam/results_file.h"
 #include "forms/look.h"
 #include "forms/resources.h"
 #include "support/case_name.h"
+#include "support/open_message_box.h"
 #include "support/open_screens.h"
 #include "support/platform_limits.h"
 
@@ -430,21 +429,8 @@ TEST(HighContrastScreenTest, TheDefaultLookHasTextsBelowSevenToOne) {
 // The program's own message boxes, as the composition root makes them in high contrast.
 TEST(HighContrastMessageBoxTest, TextAndButtonsReachSevenToOne) {
     for (const MsgButtons buttons : {MsgButtons::Ok, MsgButtons::OkCancel}) {
-        bool seen = false;
-        QTimer::singleShot(0, [&seen] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                ADD_FAILURE() << "no message box open";
-                return;
-            }
-            seen = true;
-            expectReadable(*box);
-            box->accept();
-        });
-        const AppServices services = makeSystemServices(Look(true));
-        services.dialogs->msgBox(QStringLiteral("Enter number please"), buttons, MsgIcon::None,
-                                 QStringLiteral("Error"));
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(whileMessageBoxOpen(Look(true), QStringLiteral("Enter number please"), buttons,
+                                        [](QMessageBox& box) { expectReadable(box); }));
     }
 }
 

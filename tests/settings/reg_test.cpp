@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include "platform/registry_file.h"
+#include "support/stored_registry_value.h"
 #include "support/temp_dir.h"
 #endif
 
@@ -46,18 +47,6 @@ void saveSettings(Registry& registry, const std::string& keyPath) {
     for (const Setting& setting : kSettings) {
         reg::WriteKeyValue(registry, kHkeyCurrentUser, keyPath, setting.writtenName, setting.value);
     }
-}
-
-RegStatus storeValue(Registry& registry, const std::string& keyPath, const char* name,
-                     std::uint32_t type, std::string_view bytes) {
-    RegHandle key = kRegNoKey;
-    registry.RegCreateKeyEx(kHkeyCurrentUser, keyPath.c_str(), 0, nullptr, kRegOptionNonVolatile,
-                            0x3F, nullptr, &key, nullptr);
-    const RegStatus status = registry.RegSetValueEx(
-        key, name, 0, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-        static_cast<std::uint32_t>(bytes.size()));
-    registry.RegCloseKey(key);
-    return status;
 }
 
 bool keyExists(Registry& registry, const std::string& keyPath) {

@@ -8,22 +8,11 @@
 
 #include "platform/registry_backends.h"
 #include "settings/repair_cases.h"
+#include "support/stored_registry_value.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-RegStatus storeValue(Registry& registry, const std::string& keyPath, const char* name,
-                     std::uint32_t type, std::string_view bytes) {
-    RegHandle key = kRegNoKey;
-    registry.RegCreateKeyEx(kHkeyCurrentUser, keyPath.c_str(), 0, nullptr, kRegOptionNonVolatile,
-                            0x3F, nullptr, &key, nullptr);
-    const RegStatus status = registry.RegSetValueEx(
-        key, name, 0, type, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-        static_cast<std::uint32_t>(bytes.size()));
-    registry.RegCloseKey(key);
-    return status;
-}
 
 reg::RegValue read(Registry& registry, const std::string& keyPath, const char* name) {
     return reg::ReadKeyValue(registry, kHkeyCurrentUser, keyPath, name);
