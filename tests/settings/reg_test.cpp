@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "platform/registry_backends.h"
+#include "support/stored_registry_value.h"
 
 #ifndef _WIN32
 #include "platform/registry_file.h"
-#include "support/stored_registry_value.h"
 #include "support/temp_dir.h"
 #endif
 
