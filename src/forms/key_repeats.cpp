@@ -11,6 +11,11 @@ namespace {
 // A little shorter than the fastest key repeat, so that a key let go between two presses is
 // seen up before the second.
 constexpr int kWatchMs = 15;
+// A held key repeats at the latest a second after its press (Windows' longest delay; X's is
+// shorter by default), and far sooner after that. A press marked repeated that comes later than
+// this after the key's last press is a fresh one whose release went astray, whatever the
+// system's own key state, which Wine leaves down when the release went to a closed window.
+constexpr quint64 kLongestRepeatDelayMs = 1100;
 
 int keyCodeOf(const QKeyEvent& event) {
     const auto native = static_cast<int>(event.nativeVirtualKey());
@@ -34,8 +39,13 @@ bool KeyRepeats::isRepeat(const QKeyEvent& event) const {
     return event.isAutoRepeat() && (&event != press_ || pressWasHeld_);
 }
 
-// Every press and release of the application passes here, whichever window it goes to.
+// Every press and release of the application passes here, whichever window it goes to: once
+// to the window system's window and again, as a new event, to the widget with the focus. Only
+// the widget's counts, or the key would seem held at its own press.
 bool KeyRepeats::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) {
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         pressed(watched, static_cast<const QKeyEvent&>(*event));
     } else if (event->type() == QEvent::KeyRelease) {
@@ -57,7 +67,11 @@ void KeyRepeats::pressed(QObject* receiver, const QKeyEvent& press) {
     const int key = keyCodeOf(press);
     press_ = &press;
     pressTime_ = press.timestamp();
-    pressWasHeld_ = held_.count(key) > 0;
+    const auto last = lastPress_.find(key);
+    const bool soon =
+        last != lastPress_.end() && pressTime_ - last->second <= kLongestRepeatDelayMs;
+    pressWasHeld_ = held_.count(key) > 0 && soon;
+    lastPress_[key] = pressTime_;
     held_.insert(key);
     if (keyIsDown_(key).has_value()) {
         watch_.start();

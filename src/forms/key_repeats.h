@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 class QKeyEvent;
@@ -34,7 +35,8 @@ class KeyRepeats : public QObject {
     void lookForReleases();
 
     std::function<std::optional<bool>(int)> keyIsDown_;
-    std::unordered_set<int> held_;  // virtual-key codes
+    std::unordered_set<int> held_;                // virtual-key codes
+    std::unordered_map<int, quint64> lastPress_;  // each key's last press, in event time
     // The press being delivered, which the filter sees once for each widget it is offered to,
     // the last of them, and whether its key was held before it.
     const QKeyEvent* press_ = nullptr;

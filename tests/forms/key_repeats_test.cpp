@@ -30,7 +30,15 @@ class Asker : public QWidget {
     const KeyRepeats& repeats_;
 };
 
-enum class Step { Press, RepeatedPress, Release, RepeatedRelease, SystemSaysUp, SystemSaysDown };
+enum class Step {
+    Press,
+    RepeatedPress,
+    Release,
+    RepeatedRelease,
+    SystemSaysUp,
+    SystemSaysDown,
+    TwoSecondsPass
+};
 
 struct RepeatCase {
     const char* name;
@@ -41,8 +49,9 @@ struct RepeatCase {
 
 class KeyRepeatsTest : public ::testing::TestWithParam<RepeatCase> {};
 
-void send(QWidget& to, QEvent::Type type, bool repeated) {
+void send(QWidget& to, QEvent::Type type, bool repeated, quint64 now) {
     QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    key.setTimestamp(now);
     QCoreApplication::sendEvent(&to, &key);
 }
 
@@ -54,15 +63,19 @@ TEST_P(KeyRepeatsTest, APressIsARepeatOnlyWhileTheKeyIsHeld) {
     });
     QWidget window;
     Asker& control = *new Asker(repeats, &window);
+    quint64 now = 100000;  // event time, in milliseconds; a held key repeats every 30
     for (const Step step : c.steps) {
         switch (step) {
             case Step::Press:
             case Step::RepeatedPress:
-                send(control, QEvent::KeyPress, step == Step::RepeatedPress);
+                send(control, QEvent::KeyPress, step == Step::RepeatedPress, now += 30);
                 break;
             case Step::Release:
             case Step::RepeatedRelease:
-                send(control, QEvent::KeyRelease, step == Step::RepeatedRelease);
+                send(control, QEvent::KeyRelease, step == Step::RepeatedRelease, now += 30);
+                break;
+            case Step::TwoSecondsPass:
+                now += 2000;
                 break;
             case Step::SystemSaysUp:
             case Step::SystemSaysDown:
@@ -73,7 +86,7 @@ TEST_P(KeyRepeatsTest, APressIsARepeatOnlyWhileTheKeyIsHeld) {
         }
     }
     control.answers.clear();
-    send(control, QEvent::KeyPress, true);
+    send(control, QEvent::KeyPress, true, now += 30);
     ASSERT_EQ(control.answers.size(), 1u);
     EXPECT_EQ(control.answers.front(), c.lastIsRepeat);
 }
@@ -93,6 +106,16 @@ const RepeatCase kRepeatCases[] = {
      false},
     {"ReleaseLostAndNoWayToTell", std::nullopt, {Step::Press, Step::SystemSaysUp}, true},
     {"NeverPressedBefore", true, {}, false},
+    // Wine keeps a key down whose release went to a closed window.
+    {"ReleaseLostAndTheSystemWrongLongAfter", true, {Step::Press, Step::TwoSecondsPass}, false},
+    {"ReleaseLostAndNoWayToTellLongAfter",
+     std::nullopt,
+     {Step::Press, Step::TwoSecondsPass},
+     false},
+    {"HeldLongRepeatingAllTheWhile",
+     true,
+     {Step::Press, Step::RepeatedPress, Step::RepeatedPress, Step::RepeatedPress},
+     true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRepeatsTest, ::testing::ValuesIn(kRepeatCases), CaseName());
@@ -103,14 +126,28 @@ TEST(KeyRepeatsPassedOnTest, TheWindowGetsTheControlsAnswer) {
     KeyRepeats repeats([&](int) -> std::optional<bool> { return down; });
     Asker window(repeats, nullptr);
     Asker& control = *new Asker(repeats, &window);
-    send(control, QEvent::KeyPress, false);
-    send(control, QEvent::KeyPress, true);
+    send(control, QEvent::KeyPress, false, 1000);
+    send(control, QEvent::KeyPress, true, 1030);
     down = false;
     QTest::qWait(100);
     down = true;
-    send(control, QEvent::KeyPress, true);
+    send(control, QEvent::KeyPress, true, 1060);
     EXPECT_EQ(control.answers, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(window.answers, control.answers);
+}
+
+// Each press reaches the window system's window before the focused widget, as another event:
+// that first sighting does not make the key seem held at the widget's. A fresh press Qt marks
+// repeated (Wine does so after a release went astray) is no repeat.
+TEST(KeyRepeatsWindowTest, ThePressSeenByTheWindowSystemsWindowDoesNotCount) {
+    KeyRepeats repeats([](int) -> std::optional<bool> { return true; });
+    QObject systemWindow;
+    Asker control(repeats, nullptr);
+    QKeyEvent atWindow(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    atWindow.setTimestamp(5000);
+    QCoreApplication::sendEvent(&systemWindow, &atWindow);
+    send(control, QEvent::KeyPress, true, 5000);
+    EXPECT_EQ(control.answers, std::vector<bool>{false});
 }
 
 }  // namespace
