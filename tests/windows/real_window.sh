@@ -35,6 +35,13 @@ set_run_env
 windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 reg_query() { wine reg query "$@" 2>/dev/null | tr -d '\r'; }
+# The uninstaller removes pelorin.exe from a copy of itself that may still run a moment.
+wait_until_uninstalled() {
+    for _ in $(seq 50); do
+        [ -e "$installed" ] || return 0
+        sleep 0.1
+    done
+}
 
 # --- The silent install -------------------------------------------------------------------
 start=$(date +%s)
@@ -203,10 +210,7 @@ settings=$(reg_query 'HKCU\software\Pelorin')
 wine "$(unix_path "$install_dir\\uninstall.exe")" /S >"$work/uninstall.log" 2>&1 ||
     fail "the silent uninstall failed"
 wineserver -w
-for _ in $(seq 50); do
-    [ -e "$installed" ] || break
-    sleep 0.1
-done
+wait_until_uninstalled
 [ ! -e "$installed" ] || fail "the uninstall left pelorin.exe"
 [ ! -e "$(unix_path "$install_dir")" ] || fail "the uninstall left $install_dir"
 [ ! -e "$start_menu" ] && [ ! -e "$desktop" ] || fail "the uninstall left a shortcut"
@@ -225,10 +229,7 @@ wineserver -w
 wine "$(unix_path "$install_dir\\uninstall.exe")" /S /REMOVEDATA >"$work/uninstall-all.log" 2>&1 ||
     fail "the silent uninstall with /REMOVEDATA failed"
 wineserver -w
-for _ in $(seq 50); do
-    [ -e "$installed" ] || break
-    sleep 0.1
-done
+wait_until_uninstalled
 [ ! -e "$data_dir" ] || fail "/REMOVEDATA left $app_data\\Pelorin: $(ls -A "$data_dir")"
 # Wine's reg says on standard output that a key is missing: look for values.
 reg_query 'HKCU\software\Pelorin' | grep -q REG_ && fail "/REMOVEDATA left the settings"
