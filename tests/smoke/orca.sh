@@ -258,15 +258,11 @@ hear "Menu push button" "Tab onto the result view's Menu"
 press Return
 hear "Pelorin +frame.*Exam push button" "the main menu after Menu, on Exam"
 press Return
-hear "Pelorin - Exam menu frame" "the exam menu again"
-# The menu gives the focus back to Exam, where it was when the exam began: Tab until the
-# button last said is Results.
-for _ in 1 2 3; do
-    press Tab
-    hear "([A-Za-z]+) push button\. *$" "Tab on the exam menu"
-    [ "${BASH_REMATCH[1]}" = Results ] && break
-done
-[ "${BASH_REMATCH[1]}" = Results ] || fail "Tab on the exam menu never reached Results"
+# The menu gives the focus back to Exam, where it was when the exam began; Orca says so as the
+# window comes back, and the next Tab goes on to Results.
+hear "Pelorin - Exam menu frame.*Exam push button" "the exam menu again, on Exam"
+press Tab
+hear "Results push button" "Tab onto Results"
 press Return
 hear "Pelorin - Results frame" "the results screen opening"
 press Tab
