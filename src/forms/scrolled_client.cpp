@@ -115,7 +115,7 @@ void ScrolledClient::showFocused(QWidget* control) {
     const int margin = twipsToPixels(kScrollStep);
     const QRect own(control->mapTo(&window_, QPoint(0, 0)), control->size());
     const QRect ring = focusRingArea(*control);
-    const auto shift = [margin](int start, int length, int ringStart, int ringLength, int room) {
+    const auto shift = [&](int start, int length, int ringStart, int ringLength, int room) {
         return ringLength + 2 * margin <= room ? intoSight(ringStart, ringLength, room, margin)
                                                : intoSight(start, length, room, margin);
     };
