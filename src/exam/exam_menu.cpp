@@ -39,10 +39,6 @@ frmExamen::frmExamen(App& app)
     buttons_.add(
         Shape1, kLightGreen, [this] { backToMenu(); }, kOrange);
     setKeyboardButtons({&Label3, &Label4, &Label2});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label3.setRingAround({&Shape3});
-    Label4.setRingAround({&Shape2});
-    Label2.setRingAround({&Shape1});
     setOpeningFocus(Label1);
     connectHandlers();
 }

@@ -105,10 +105,6 @@ startExamen::startExamen(App& app)
     resultButtons_.add(
         Shape9, kCyan, [this] { Label15_Click(); }, kButtonHover);
     setKeyboardButtons({&Label11, &Label10, &Label15});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label11.setRingAround({&shape8});
-    Label10.setRingAround({&Shape7});
-    Label15.setRingAround({&Shape9});
     setOpeningFocus(Label12);  // once the result has put the answer boxes away
     connectHandlers();
 }

@@ -93,8 +93,6 @@ Form4::Form4(App& app)
     // A press in the Back area closes the screen even while the area is hidden.
     buttons_.add(Shape3, kLightPink, [this] { unload(); });
     setKeyboardButtons({&Label6});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label6.setRingAround({&Shape3});
     setOpeningFocus(Label1);  // while the question is typed, before the name box shows
     // Enter in a box does what its tick does; the arrows beside the level step by Up and Down.
     setKeyPreview(true);

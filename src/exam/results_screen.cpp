@@ -41,8 +41,6 @@ frmResults::frmResults(App& app)
     setAccessibleDescription(QStringLiteral("Tab goes from row to row."));  // Label4: the focus
     buttons_.add(Shape3, kLightPink, [this] { Label2_Click(); });
     setKeyboardButtons({&Label2});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label2.setRingAround({&Shape3});
     setOpeningFocus(Label4);
     connectHandlers();
 }

@@ -184,11 +184,10 @@ bool KeyboardFocus::walk(bool next) {
 
 // Above the controls rather than on the window's ground, which a neighbour may overlap.
 void KeyboardFocus::placeRingFrame() {
-    const QWidget* focused = window_.focusWidget();
-    const auto* place = dynamic_cast<const RingPlace*>(focused);
-    const bool hosted =
-        place != nullptr && place->showsFocusRing() && !hostedRing(*focused).isEmpty();
-    const QRect ring = hosted ? focusRingPlace(*focused) : QRect();
+    const auto* place = dynamic_cast<const RingPlace*>(window_.focusWidget());
+    const QRect ring = place != nullptr && place->showsFocusRing()
+                           ? place->ringOnWindow() & viewOf(window_)
+                           : QRect();
     if (ring.isEmpty()) {
         if (ringFrame_ != nullptr) {
             ringFrame_->hide();

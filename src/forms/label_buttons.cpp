@@ -1,8 +1,25 @@
 #include "forms/label_buttons.h"
 
+namespace {
+
+// A caption may fill its box to the letters: the captions lying on a hot area have their focus
+// ring go round the area instead.
+void ringCaptionsRound(Shape& hotArea) {
+    for (QWidget* sibling :
+         hotArea.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* caption = dynamic_cast<Label*>(sibling);
+        if (caption != nullptr && hotArea.geometry().contains(caption->geometry())) {
+            caption->setRingAround({&hotArea});
+        }
+    }
+}
+
+}  // namespace
+
 void LabelButtons::add(Shape& hotArea, const QColor& restFill, std::function<void()> action,
                        const QColor& hoverFill) {
     hotArea.setFillColor(restFill);
+    ringCaptionsRound(hotArea);
     buttons_.push_back({&hotArea, restFill, hoverFill, std::move(action)});
 }
 

@@ -18,17 +18,18 @@ class RingedButtonStyle : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        if (element == PE_FrameFocusRect) {
-            return;
+        if (element == PE_FrameFocusRect && (option->state & State_KeyboardFocusChange)) {
+            return;  // the ring below stands for it
         }
-        if (element == PE_PanelButtonCommand) {
-            QStyleOption plain(*option);
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        const bool ringed = element == PE_PanelButtonCommand && button != nullptr &&
+                            widget != nullptr && (option->state & State_HasFocus) &&
+                            (option->state & State_KeyboardFocusChange);
+        if (ringed) {
+            QStyleOptionButton plain(*button);  // the default button keeps its look
             plain.state &= ~State_HasFocus;
             QProxyStyle::drawPrimitive(element, &plain, painter, widget);
-            if (widget != nullptr && (option->state & State_HasFocus) &&
-                (option->state & State_KeyboardFocusChange)) {
-                drawRing_(*painter, widget->rect());
-            }
+            drawRing_(*painter, widget->rect());
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);

@@ -89,9 +89,6 @@ Form2::Form2(App& app)
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Shape8, kCyan, [this] { Label11_Click(); });
     setKeyboardButtons({&Label11, &Label10});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label11.setRingAround({&Shape8});
-    Label10.setRingAround({&Shape7});
     nameFirstExample();
     setOpeningFocus(Label1);
     connectHandlers();

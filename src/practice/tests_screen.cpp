@@ -103,9 +103,6 @@ Form1::Form1(App& app)
     buttons_.add(Shape7, kCyan, [this] { Label10_Click(); });
     buttons_.add(Command1, kCyan, [this] { CheckOrNext(); });
     setKeyboardButtons({&Label11, &Label10});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label11.setRingAround({&Command1});
-    Label10.setRingAround({&Shape7});
     connectHandlers();
 }
 

@@ -89,9 +89,6 @@ Options::Options(App& app)
     buttons_.add(Shape4, kLightGreen, [this] { Label2_Click(); });
     buttons_.add(Shape1, kLightGreen, [this] { Label5_Click(); });
     setKeyboardButtons({&Label2, &Label5});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label2.setRingAround({&Shape4});
-    Label5.setRingAround({&Shape1});
     connectHandlers();
 }
 

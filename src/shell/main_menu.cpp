@@ -58,12 +58,6 @@ Form5::Form5(App& app)
     buttons_.add(Shape4, kLightGreen, [this] { Label4_Click(); });
     buttons_.add(Shape5, kLightPink, [this] { Label11_Click(); });
     setKeyboardButtons({&Label1, &Label2, &Label4, &Image1, &Label10, &Label11, &Label5});
-    // A caption may fill its box to the letters: the ring goes round its hot area instead.
-    Label1.setRingAround({&Shape1});
-    Label2.setRingAround({&Shape2});
-    Label4.setRingAround({&Shape4});
-    Label10.setRingAround({&Shape7});
-    Label11.setRingAround({&Shape5});
     setOpeningFocus(Label7);
     connectHandlers();
 }
