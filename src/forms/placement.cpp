@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "forms/scrolled_client.h"
 #include "forms/twips.h"
@@ -44,6 +45,13 @@ QMargins assumedFrame() {
     const int height = twipsToPixels(kFrameAllowanceHeight);
     const int border = width / 2;
     return {border, height - border, width - border, border};
+}
+
+QMargins measuredFrame(const QMargins& margins, qreal ratio) {
+    const int rounding = std::floor(ratio) == ratio ? 0 : 1;
+    const auto side = [rounding](int margin) { return std::max(margin, 0) + rounding; };
+    return {side(margins.left()), side(margins.top()), side(margins.right()),
+            side(margins.bottom())};
 }
 
 WindowPlacement::WindowPlacement(QWidget& window, ScrolledClient& client, const QSize& clientSize)
@@ -114,7 +122,7 @@ QMargins WindowPlacement::frameAround() const {
     const QRect inner = window_.geometry();
     const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    return real.isNull() ? assumedFrame() : real;
+    return real.isNull() ? assumedFrame() : measuredFrame(real, window_.devicePixelRatioF());
 }
 
 void WindowPlacement::fitInto(const QRect& area, const QMargins& frame) {

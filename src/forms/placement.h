@@ -26,6 +26,11 @@ QSize clientView(const QSize& client, const QSize& room, int bar);
 // allowance, a border of half its width on the left, right and bottom, the rest above.
 QMargins assumedFrame();
 
+// The frame a window manager gave, from its margins in logical pixels at the given device pixel
+// ratio: never less than nothing, and at a fractional ratio a pixel wider on each side, since
+// each margin and the window's own size were rounded to whole logical pixels.
+QMargins measuredFrame(const QMargins& margins, qreal ratio);
+
 // A window's size and place: on first show centred (the default) or with its client area at a
 // screen point, either way inside the screen's available area, title bar first. Where the area
 // cannot hold the window, the window is as tall or wide as fits and its client area scrolls.

@@ -87,6 +87,33 @@ TEST_P(ClientViewTest, ShowsWhatFitsBesideTheScrollBars) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ClientViewTest, ::testing::ValuesIn(kViewCases), CaseName());
 
+struct FrameCase {
+    const char* name;
+    QMargins measured;
+    qreal ratio;
+    QMargins expected;
+};
+
+// Wine at 150 % without a window manager: a caption of 23 pixels and no border read as
+// (-1, 15, -1, -1); taken as it stands, the results screen ended 2 pixels below the screen.
+const FrameCase kFrameCases[] = {
+    {"WholeRatioAsMeasured", {4, 23, 4, 4}, 1.0, {4, 23, 4, 4}},
+    {"DoubleAsMeasured", {2, 12, 2, 2}, 2.0, {2, 12, 2, 2}},
+    {"FractionalRatioAPixelWider", {3, 15, 3, 3}, 1.5, {4, 16, 4, 4}},
+    {"RoundedBelowNothing", {-1, 15, -1, -1}, 1.5, {1, 16, 1, 1}},
+    {"BelowNothingAtAWholeRatio", {-1, 20, 0, -2}, 1.0, {0, 20, 0, 0}},
+    {"QuarterSteps", {1, 19, 1, 1}, 1.25, {2, 20, 2, 2}},
+};
+
+class MeasuredFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(MeasuredFrameTest, CoversWhatRoundingHid) {
+    EXPECT_EQ(measuredFrame(GetParam().measured, GetParam().ratio), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Margins, MeasuredFrameTest, ::testing::ValuesIn(kFrameCases),
+                         CaseName());
+
 // On the screen the tests run on: every window of the program whose frame is taller than the
 // screen's available area starts at its top. Run on a small screen at 150 % by ctest's
 // "placement on a small screen" entry; on a larger screen there is nothing to see.
