@@ -287,13 +287,16 @@ class TallForm : public Form {
 };
 
 // What a window leaves of the area's height or width for a frame it only assumed: nothing once
-// it has a frame; where the platform draws none (Windows' test platform), the assumed one.
+// it has a frame; where the platform draws none (Windows' test platform), the assumed one;
+// and where the scale is fractional, the pixel each side a measured frame is widened by.
 int roomLeftForAFrame(const QWidget& window, Qt::Orientation way) {
-    if (window.frameGeometry() != window.geometry()) {
-        return 0;
-    }
-    const QMargins frame = assumedFrame();
-    return way == Qt::Vertical ? frame.top() + frame.bottom() : frame.left() + frame.right();
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QMargins left =
+        real.isNull() ? assumedFrame() : measuredFrame(real, window.devicePixelRatioF()) - real;
+    return way == Qt::Vertical ? left.top() + left.bottom() : left.left() + left.right();
 }
 
 class TallWindowTest : public ::testing::Test {
