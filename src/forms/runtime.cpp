@@ -2,6 +2,7 @@
 
 #include "forms/form.h"
 #include "platform/key_state.h"
+#include "platform/single_instance.h"
 
 FormsRegistry::~FormsRegistry() = default;
 
@@ -109,6 +110,7 @@ void Runtime::bringForward() {
         }
     }
     if (target != nullptr) {
+        uncoverWindow(*target);
         target->bringForward();
     }
 }

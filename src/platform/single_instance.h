@@ -54,3 +54,7 @@ class SingleInstance {
 // only flashes the task bar button of a program that is not in front on Windows, and leaves a
 // minimised window as it is; the start that knocked has let this one come forward.
 void takeFront(QWidget& window);
+
+// Shows again, when a later start has knocked, a window the desktop hid without the program
+// being told: under Wine, an X window manager's minimising of a window without a minimise box.
+void uncoverWindow(QWidget& window);

@@ -369,3 +369,6 @@ void dropLock(qintptr held) {
 
 // Qt's own raise and activation are all the front there is.
 void takeFront(QWidget& /*window*/) {}
+
+// The window manager tells Qt of a minimised window, and Qt's own activation brings it back.
+void uncoverWindow(QWidget& /*window*/) {}

@@ -96,6 +96,15 @@ void dropLock(qintptr held) {
 
 }  // namespace single_instance_system
 
+namespace {
+
+bool runsUnderWine() {
+    const HMODULE system = GetModuleHandleW(L"ntdll.dll");
+    return system != nullptr && GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
 void takeFront(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("windows")) {
         return;
@@ -105,4 +114,18 @@ void takeFront(QWidget& window) {
         ShowWindow(handle, SW_RESTORE);
     }
     SetForegroundWindow(handle);
+}
+
+// Wine records an X window manager's minimising of a window that has no minimise box, but the
+// window stays normal for Windows, so restoring or activating it maps nothing; only its own
+// minimise and restore map it again. A window in front has nothing to uncover.
+void uncoverWindow(QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("windows") || !runsUnderWine()) {
+        return;
+    }
+    const auto handle = reinterpret_cast<HWND>(window.winId());
+    if (!IsIconic(handle) && GetForegroundWindow() != handle) {
+        ShowWindow(handle, SW_MINIMIZE);
+        ShowWindow(handle, SW_RESTORE);
+    }
 }

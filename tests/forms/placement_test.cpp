@@ -111,8 +111,7 @@ TEST_P(MeasuredFrameTest, CoversWhatRoundingHid) {
     EXPECT_EQ(measuredFrame(GetParam().measured, GetParam().ratio), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Margins, MeasuredFrameTest, ::testing::ValuesIn(kFrameCases),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Margins, MeasuredFrameTest, ::testing::ValuesIn(kFrameCases), CaseName());
 
 // On the screen the tests run on: every window of the program whose frame is taller than the
 // screen's available area starts at its top. Run on a small screen at 150 % by ctest's

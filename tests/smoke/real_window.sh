@@ -32,10 +32,10 @@ height=$(awk '/Height:/ {print $2}' <<<"$geometry")
 echo "real window: main menu 584x456"
 
 # The second start finds the first minimised; it asks it to come forward and ends. Wine does
-# not see a window the window manager has minimised, nor hand the X focus from another X
-# client to one of its windows: there the second start is checked to end at once and alone.
+# not hand the X focus from another X client to one of its windows: there the window is only
+# checked to be shown again.
 wine_app=${PELORIN_WINE_PREFIX:+yes}
-[ -n "$wine_app" ] || x xdotool windowminimize --sync "$menu"
+x xdotool windowminimize --sync "$menu"
 start=$(date +%s)
 (cd "$work/cwd" && timeout 10 "${run_env[@]}" "$program") >"$work/second.log" 2>&1 ||
     fail "the second start did not end by itself with success"
@@ -43,8 +43,11 @@ start=$(date +%s)
 [ "$(windows | wc -l)" -eq 1 ] || fail "the second start left a window"
 kill -0 "$app_pid" 2>/dev/null || fail "the first instance died"
 for _ in $(seq 30); do
-    [ -n "$wine_app" ] && break
-    [ "$(x xdotool getactivewindow 2>/dev/null)" = "$menu" ] && break
+    if [ -n "$wine_app" ]; then
+        x xwininfo -id "$menu" | grep -q 'IsViewable' && break
+    else
+        [ "$(x xdotool getactivewindow 2>/dev/null)" = "$menu" ] && break
+    fi
     sleep 0.1
 done
 x xwininfo -id "$menu" | grep -q 'IsViewable' || fail "the main menu stayed minimised"
@@ -53,7 +56,7 @@ if [ -z "$wine_app" ]; then
         fail "the main menu did not become the active window"
     echo "real window: a second start brings the first forward and ends at once"
 else
-    echo "real window: a second start ends at once with success, leaving the first alone"
+    echo "real window: a second start shows the minimised first again and ends at once"
 fi
 
 x wmctrl -c 'Pelorin ' 2>/dev/null || x xdotool windowclose "$menu"
