@@ -8,6 +8,7 @@
 #include <QStylePainter>
 
 #include "forms/accessibility.h"
+#include "forms/fonts.h"
 #include "forms/resources.h"
 
 const Look& lookOf(const QWidget& control) {
@@ -15,7 +16,7 @@ const Look& lookOf(const QWidget& control) {
 }
 
 QFont kitFont(const QString& family, double points, bool bold, bool italic) {
-    QFont font(family);
+    QFont font(drawnFamily(family));
     font.setPixelSize(qRound(points * 96.0 / 72.0));
     font.setBold(bold);
     font.setItalic(italic);

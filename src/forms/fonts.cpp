@@ -1,7 +1,10 @@
 #include "forms/fonts.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 
 void installFontSubstitutes() {
     // Comic Neue has Latin letters only. A narrow sans serif with Cyrillic and Greek, chosen here
@@ -14,4 +17,43 @@ void installFontSubstitutes() {
                               QStringLiteral("Liberation Serif"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}
+
+namespace {
+
+// Whether the system has the family, under its own name or with its foundry after it, as
+// "Nimbus Sans Narrow [urw]". Read from the list rather than asked of the font database, which
+// would ask fontconfig for the name's aliases on each call.
+bool installed(const QStringList& families, const QString& family) {
+    const QString withFoundry = family + QStringLiteral(" [");
+    return std::any_of(families.cbegin(), families.cend(), [&](const QString& name) {
+        return name.compare(family, Qt::CaseInsensitive) == 0 ||
+               name.startsWith(withFoundry, Qt::CaseInsensitive);
+    });
+}
+
+}  // namespace
+
+// Looked up once per family: a font asked for by a family the system lacks makes fontconfig sort
+// every installed font to find what else might do, once per style and size class.
+QString drawnFamily(const QString& named) {
+    static QHash<QString, QString> known;
+    if (const auto found = known.constFind(named); found != known.cend()) {
+        return *found;
+    }
+    const QStringList families = QFontDatabase::families();
+    QStringList standIns;
+    if (!installed(families, named)) {
+        for (const QString& standIn : QFont::substitutes(named)) {
+            if (installed(families, standIn)) {
+                standIns.append(standIn);
+            }
+        }
+    }
+    const QString drawn = standIns.isEmpty() ? named : standIns.takeFirst();
+    if (!standIns.isEmpty()) {
+        QFont::insertSubstitutions(drawn, standIns);
+    }
+    known.insert(named, drawn);
+    return drawn;
 }
