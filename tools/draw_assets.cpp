@@ -32,8 +32,8 @@ namespace {
 struct Picture {
     QString name;
     QImage image;
-    // Written without PNG's row filters (see unfilteredPng).
-    bool unfiltered = false;
+    // Written as a BMP the program draws from where it lies (see textureBmp).
+    bool texture = false;
 };
 
 struct Octave {
@@ -580,9 +580,9 @@ constexpr std::array<int, 8> kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 // on screens with a device pixel ratio above 1). The textures stay at their own size.
 std::vector<Picture> drawScreenPictures() {
     std::vector<Picture> pictures{
-        {"paper_light.png", lightPaper(), true},
-        {"paper_grey.png", greyPaper(), true},
-        {"stone.png", stone(), true},
+        {"paper_light.bmp", lightPaper(), true},
+        {"paper_grey.bmp", greyPaper(), true},
+        {"stone.bmp", stone(), true},
     };
     const auto both = [&](const QString& name, const auto& draw) {
         pictures.push_back({name + QStringLiteral(".png"), draw(1)});
@@ -626,52 +626,32 @@ QByteArray pngBytes(const QImage& image) {
     return bytes;
 }
 
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void appendBigEndian(QByteArray& bytes, quint32 value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
-    appendBigEndian(png, static_cast<quint32>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    png.append(typed);
-    appendBigEndian(png, crc32(typed));
-}
-
-// An opaque texture as a PNG whose rows are not filtered: for a fine grain the filters save
-// nothing (the file comes out smaller without them), and undoing them, Paeth's above all, cost
-// the program's start more than anything else it did before the first paint.
-QByteArray unfilteredPng(const QImage& picture) {
-    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
-    QByteArray rows;
-    for (int y = 0; y < image.height(); ++y) {
-        rows.append('\0');  // filter type None
-        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
-    }
-    QByteArray header;
-    appendBigEndian(header, static_cast<quint32>(image.width()));
-    appendBigEndian(header, static_cast<quint32>(image.height()));
-    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, not interlaced
-    QByteArray density;
-    appendBigEndian(density, static_cast<quint32>(image.dotsPerMeterX()));
-    appendBigEndian(density, static_cast<quint32>(image.dotsPerMeterY()));
-    density.append('\1');  // per metre
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "pHYs", density);
-    appendChunk(png, "IDAT", qCompress(rows, 9).mid(4));  // qCompress leads with the size
-    appendChunk(png, "IEND", {});
-    return png;
+// A texture as a BMP of 32 bits a pixel whose rows run from the top: the very bytes Qt keeps
+// an opaque picture in, which the program draws from where they lie instead of decoding them.
+// Its pixels start, and every row and the file end, at a multiple of 4 bytes.
+QByteArray textureBmp(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    constexpr quint32 kPixelsAt = 56;  // the 54 bytes of the headers, rounded up to 4
+    const auto pixels = static_cast<quint32>(image.sizeInBytes());
+    QByteArray bmp("BM");
+    appendLittleEndian(bmp, kPixelsAt + pixels, 4);
+    appendLittleEndian(bmp, 0, 4);  // reserved
+    appendLittleEndian(bmp, kPixelsAt, 4);
+    appendLittleEndian(bmp, 40, 4);  // the size of this header
+    appendLittleEndian(bmp, static_cast<quint32>(image.width()), 4);
+    appendLittleEndian(bmp, static_cast<quint32>(-image.height()), 4);  // from the top
+    appendLittleEndian(bmp, 1, 2);                                      // colour planes
+    appendLittleEndian(bmp, 32, 2);                                     // bits per pixel
+    appendLittleEndian(bmp, 0, 4);                                      // not compressed
+    appendLittleEndian(bmp, pixels, 4);
+    appendLittleEndian(bmp, static_cast<quint32>(image.dotsPerMeterX()), 4);
+    appendLittleEndian(bmp, static_cast<quint32>(image.dotsPerMeterY()), 4);
+    appendLittleEndian(bmp, 0, 4);  // colours in a palette: none
+    appendLittleEndian(bmp, 0, 4);  // colours that matter: all
+    bmp.resize(kPixelsAt, '\0');
+    for (int y = 0; y < image.height(); ++y)
+        bmp.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.bytesPerLine());
+    return bmp;
 }
 
 QByteArray iconIco() {
@@ -730,8 +710,8 @@ int main(int argc, char** argv) {
         pictures.push_back(std::move(icon));
     for (const Picture& picture : pictures) {
         const QString path = folder.filePath(picture.name);
-        const bool written = picture.unfiltered ? writeFile(path, unfilteredPng(picture.image))
-                                                : picture.image.save(path, "PNG");
+        const bool written = picture.texture ? writeFile(path, textureBmp(picture.image))
+                                             : picture.image.save(path, "PNG");
         if (!written) {
             err << "cannot write " << folder.filePath(picture.name) << '\n';
             return 1;

@@ -2,12 +2,16 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QScreen>
+#include <QtEndian>
 
 // Q_INIT_RESOURCE may not stand inside a namespace.
 static void registerPictures() {
     Q_INIT_RESOURCE(pelorin);
+    Q_INIT_RESOURCE(textures);
 }
 
 namespace {
@@ -47,10 +51,40 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
             return QPixmap(twice);  // the reader takes the ratio 2 from the "@2x" in the name
         }
     }
+    const QResource stored(assetPath(name));
+    if (stored.compressionAlgorithm() == QResource::NoCompression) {
+        const QImage texture = pixelsInPlace(stored.data(), stored.size());
+        if (!texture.isNull()) {
+            return QPixmap::fromImage(texture, Qt::NoFormatConversion);
+        }
+    }
     // Left to the reader to recognise: it first asks every image plugin, once in the program's
     // life. A reader told the format would skip that here, but the style's own pictures (the
     // frames of Options) would then pay for it on that screen's first show instead.
     return QPixmap(assetPath(name));
+}
+
+// A texture's file: the program draws its rows from where they lie, sparing the decoding that was
+// a quarter of the start's work and a second copy of the pixels.
+QImage pixelsInPlace(const uchar* file, qint64 size) {
+    constexpr qint64 kHeaders = 54;
+    if (file == nullptr || size < kHeaders || file[0] != 'B' || file[1] != 'M') {
+        return {};
+    }
+    const auto number = [file](int at) { return qFromLittleEndian<qint32>(file + at); };
+    const qint32 pixelsAt = number(10);
+    const qint32 width = number(18);
+    const qint32 height = -number(22);  // stored negative: the rows run from the top
+    const bool plain = qFromLittleEndian<quint16>(file + 28) == 32 && number(30) == 0;
+    if (!plain || width <= 0 || height <= 0 || pixelsAt < kHeaders ||
+        (size - pixelsAt) / 4 / width < height) {
+        return {};
+    }
+    const uchar* rows = file + pixelsAt;
+    if (reinterpret_cast<quintptr>(rows) % alignof(quint32) != 0) {
+        return {};
+    }
+    return QImage(rows, width, height, qsizetype(width) * 4, QImage::Format_RGB32);
 }
 
 QCursor handCursor() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -12,12 +13,15 @@ class QRect;
 // Registers the compiled-in pictures; call once before any screen is built.
 void initResources();
 
-// A picture of assets/, by file name ("paper_light.png"), drawn for the device pixel ratio of
-// the screen the program's windows open on.
+// A picture of assets/, by file name ("tick.png", "paper_light.bmp"), drawn for the device pixel
+// ratio of the screen the program's windows open on.
 QPixmap assetPicture(const QString& name);
 // The same picture for a given device pixel ratio: above 1 its twice-as-large drawing
 // ("tick@2x.png", device pixel ratio 2) where it has one, else the picture itself.
 QPixmap assetPicture(const QString& name, qreal devicePixelRatio);
+// The pixels of a BMP of 32 bits a pixel whose rows run from the top, not compressed, where they
+// lie in the file; a null image for any other file, or where the rows are not 4-byte aligned.
+QImage pixelsInPlace(const uchar* file, qint64 size);
 // The pointing hand, hot spot at its fingertip.
 QCursor handCursor();
 QCursor handCursor(qreal devicePixelRatio);

@@ -36,7 +36,7 @@ frmHint::frmHint(App& app)
       app_(app) {
     placeAt(480, 1920);
     setCaption(QStringLiteral("2*"));
-    setPicture(assetPicture(QStringLiteral("stone.png")));
+    setPicture(assetPicture(QStringLiteral("stone.bmp")));
     buildGrid();
     Label1.setFont(kitFont(QStringLiteral("Arial"), 20.25, true));
     Label1.setForeColor(QColor(255, 0, 0));

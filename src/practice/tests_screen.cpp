@@ -92,7 +92,7 @@ Form1::Form1(App& app)
       rows_{{{Label1, Label2, Text1, Image4, Label7},
              {Label3, Label4, Text2, Image5, Label8},
              {Label5, Label6, Text3, Image6, Label9}}} {
-    setPicture(assetPicture(QStringLiteral("paper_grey.png")));
+    setPicture(assetPicture(QStringLiteral("paper_grey.bmp")));
     setKeyPreview(true);
     styleControls();
     nameAnswerBoxes();

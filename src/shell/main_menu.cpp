@@ -48,7 +48,7 @@ Form5::Form5(App& app)
     // The prompt itself is read as it takes the focus.
     setAccessibleDescription(QStringLiteral("Tab goes from one task to the next, Enter opens it."));
     setIcon(QIcon(assetPicture(QStringLiteral("icon.png"))));
-    setPicture(assetPicture(QStringLiteral("paper_light.png")));
+    setPicture(assetPicture(QStringLiteral("paper_light.bmp")));
     setMouseIcon(handCursor());
     setMousePointer(Pointer::Custom);
     styleControls();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
+#include <QResource>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include "forms/resources.h"
 #include "forms/twips.h"
 #include "shell/exam_oval.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -62,9 +64,9 @@ TEST_P(PictureSizeTest, KeepsItsPlaceOnAScreenOfRatioTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Assets, PictureSizeTest,
     ::testing::Values(
-        PictureSize{"paper_light.png", {746, 650}, false},
-        PictureSize{"paper_grey.png", {756, 512}, false},
-        PictureSize{"stone.png", {640, 400}, false},
+        PictureSize{"paper_light.bmp", {746, 650}, false},
+        PictureSize{"paper_grey.bmp", {756, 512}, false},
+        PictureSize{"stone.bmp", {640, 400}, false},
         PictureSize{"exam_violet.png", {162, 107}, true},
         PictureSize{"exam_orange.png", {162, 107}, true}, PictureSize{"tick.png", {75, 71}, true},
         PictureSize{"cross.png", {32, 32}, true}, PictureSize{"disc_2.png", {42, 42}, true},
@@ -75,44 +77,103 @@ INSTANTIATE_TEST_SUITE_P(
         PictureSize{"icon.png", {32, 32}, true}, PictureSize{"hand.png", {32, 32}, true}),
     [](const auto& test) { return baseName(test.param.file); });
 
-// The textures are the largest pictures, and the main menu reads one before its first paint:
-// their rows are stored unfiltered, which keeps their decoding cheap (a redraw through Qt's own
-// writer would filter them again).
-QByteArray imageData(const QByteArray& png) {
-    QByteArray compressed;
-    for (qsizetype at = 8; at + 8 <= png.size();) {
-        const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
-        if (png.mid(at + 4, 4) == "IDAT") {
-            compressed += png.mid(at + 8, length);
-        }
-        at += length + 12;
-    }
-    return compressed;
-}
-
+// The textures are the largest pictures, and the main menu shows one in its first paint: each
+// is drawn from where its rows lie in the program, with the pixels Qt's own reader finds there.
 class TextureTest : public ::testing::TestWithParam<PictureSize> {};
 
-TEST_P(TextureTest, KeepsItsRowsUnfiltered) {
-    const PictureSize& p = GetParam();
-    QFile file(QStringLiteral(":/assets/") + QString::fromLatin1(p.file));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p.file;
-    const int rowBytes = 1 + p.size.width() * 3;  // the filter's byte, then RGB
-    QByteArray sized(4, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(rowBytes * p.size.height()), sized.data());
-    const QByteArray rows = qUncompress(sized + imageData(file.readAll()));
-    ASSERT_EQ(rows.size(), rowBytes * p.size.height()) << p.file;
-    int filtered = 0;
-    for (int y = 0; y < p.size.height(); ++y) {
-        filtered += rows.at(y * rowBytes) != 0 ? 1 : 0;
-    }
-    EXPECT_EQ(filtered, 0) << p.file;
+TEST_P(TextureTest, IsDrawnFromWhereItLies) {
+    const QString path = QStringLiteral(":/assets/") + QString::fromLatin1(GetParam().file);
+    const QResource stored(path);
+    ASSERT_EQ(stored.compressionAlgorithm(), QResource::NoCompression);
+    const QImage shown = assetPicture(QString::fromLatin1(GetParam().file)).toImage();
+    const uchar* from = stored.data();
+    EXPECT_GE(shown.constBits(), from);
+    EXPECT_LE(shown.constBits() + shown.sizeInBytes(), from + stored.size());
+    EXPECT_EQ(shown, QImage(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, TextureTest,
-                         ::testing::Values(PictureSize{"paper_light.png", {746, 650}, false},
-                                           PictureSize{"paper_grey.png", {756, 512}, false},
-                                           PictureSize{"stone.png", {640, 400}, false}),
+                         ::testing::Values(PictureSize{"paper_light.bmp", {746, 650}, false},
+                                           PictureSize{"paper_grey.bmp", {756, 512}, false},
+                                           PictureSize{"stone.bmp", {640, 400}, false}),
                          [](const auto& test) { return baseName(test.param.file); });
+
+// A file of 2 x 3 pixels as the textures are stored, with one thing changed in each case;
+// anything but the stored kind is left to Qt's reader.
+struct TextureFileCase {
+    const char* name;
+    int at;         // the byte changed, or -1
+    quint32 value;  // its new value, of `width` bytes
+    int width;
+    qsizetype cut;  // bytes taken off the end
+    bool inPlace;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextureFileCase& c) {
+    return out << c.name;
+}
+
+const TextureFileCase kTextureFiles[] = {
+    {"AsStored", -1, 0, 0, 0, true},           {"NotABmp", 0, 'P', 1, 0, false},
+    {"RowsFromTheBottom", 22, 3, 4, 0, false}, {"TwentyFourBits", 28, 24, 2, 0, false},
+    {"Compressed", 30, 3, 4, 0, false},        {"PixelsInsideTheHeaders", 10, 40, 4, 0, false},
+    {"NoWidth", 18, 0, 4, 0, false},           {"OneByteShort", -1, 0, 0, 1, false},
+    {"OnlyTheHeaders", -1, 0, 0, 24, false},
+};
+
+class TextureFileTest : public ::testing::TestWithParam<TextureFileCase> {};
+
+QByteArray textureFile() {
+    QByteArray file(56 + 2 * 3 * 4, '\0');
+    const auto put = [&file](int at, quint32 value, int width) {
+        for (int i = 0; i < width; ++i) {
+            file[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, static_cast<quint32>(file.size()), 4);
+    put(10, 56, 4);
+    put(14, 40, 4);
+    put(18, 2, 4);
+    put(22, static_cast<quint32>(-3), 4);
+    put(26, 1, 2);
+    put(28, 32, 2);
+    for (int pixel = 0; pixel < 6; ++pixel) {
+        put(56 + 4 * pixel, 0xFF000000u | static_cast<quint32>(pixel * 0x102030), 4);
+    }
+    return file;
+}
+
+TEST_P(TextureFileTest, IsDrawnInPlaceOnlyAsStored) {
+    const TextureFileCase& c = GetParam();
+    QByteArray file = textureFile();
+    for (int i = 0; i < c.width; ++i) {
+        file[c.at + i] = static_cast<char>((c.value >> (8 * i)) & 0xFF);
+    }
+    file.chop(c.cut);
+    const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+    const QImage shown = pixelsInPlace(bytes, file.size());
+    ASSERT_EQ(!shown.isNull(), c.inPlace);
+    if (c.inPlace) {
+        EXPECT_EQ(shown.constBits(), bytes + 56);
+        EXPECT_EQ(shown.size(), QSize(2, 3));
+        EXPECT_EQ(shown.pixel(1, 2), 0xFF000000u | (5 * 0x102030));
+        EXPECT_EQ(shown, QImage::fromData(file, "BMP"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TextureFileTest, ::testing::ValuesIn(kTextureFiles), CaseName());
+
+// Rows not 4-byte aligned are no picture to draw from: the same file, a byte further on.
+TEST(TextureFileTest, RowsOffTheirAlignmentAreLeftToTheReader) {
+    const QByteArray file = textureFile();
+    QByteArray shifted(1, '\0');
+    shifted += file;
+    const auto* bytes = reinterpret_cast<const uchar*>(shifted.constData()) + 1;
+    ASSERT_EQ(reinterpret_cast<quintptr>(bytes + 56) % 4, 1u);
+    EXPECT_TRUE(pixelsInPlace(bytes, file.size()).isNull());
+}
 
 struct RatioCase {
     const char* name;
