@@ -24,7 +24,8 @@ gcc -O2 -Wall -Wextra -shared -fPIC "$root/tools/slow_lock_calls.c" -o "$work/sl
 # shellcheck disable=SC2046 # pkg-config's words are meant to split
 g++ -O2 -std=c++20 -Wall -Wextra -fPIC -I"$root/src" "$root/tools/single_instance_race.cpp" \
     "$root/src/platform/single_instance.cpp" "$root/src/platform/single_instance_posix.cpp" \
-    "$root/src/platform/knock.cpp" $(pkg-config --cflags --libs Qt6Network Qt6Core) \
+    "$root/src/platform/knock.cpp" "$root/src/platform/knock_posix.cpp" \
+    $(pkg-config --cflags --libs Qt6Core) \
     -o "$work/single_instance_race"
 
 user=()

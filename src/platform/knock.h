@@ -1,6 +1,8 @@
 // How a later start of the program asks the running one to come forward: one line over a local
-// socket beside the single-instance lock, which only the user's own processes can reach. Qt's
-// QLocalServer on every system: a socket file off Windows, a named pipe on Windows.
+// socket beside the single-instance lock, which only the user's own processes can reach. Off
+// Windows a socket file of the system's own (knock_posix.cpp), so that no start loads QtNetwork;
+// on Windows Qt's QLocalServer, a named pipe (knock_windows.cpp). What both share is in
+// knock.cpp.
 #pragma once
 
 #include <QString>

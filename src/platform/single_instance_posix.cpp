@@ -316,8 +316,9 @@ QString defaultFolder(QString* problem) {
 }
 
 // A socket file beside the lock, in the folder of the user's alone; none where its path does
-// not fit in a socket's address, less the byte Qt's QLocalServer keeps spare (it listens at 106
-// bytes at most).
+// not fit in a socket's address less a byte more than its ending zero: 106 bytes at most, as
+// the copies that listened through Qt's QLocalServer had it, so that they and this one agree on
+// which folders have a knock.
 QString serverName(const QString& lockFolder) {
     const QString name = QDir(lockFolder).filePath(QStringLiteral("pelorin.socket"));
     const bool fits =

@@ -2,6 +2,7 @@
 // may live in, and the socket file and its callers' users.
 #include "platform/single_instance.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -408,9 +412,9 @@ TEST_P(HeldUnwritableLockTest, IsNeverTakenOverUntilItsHolderIsKilled) {
     EXPECT_TRUE(instance.isHeld());
 }
 
-// A folder whose path leaves no room for a socket's beside the lock (Qt listens at 106 bytes at
-// most, one short of what a socket's address holds): no copy listens there, and no start knocks,
-// while the lock works as anywhere.
+// A folder whose path leaves no room for a socket's beside the lock (106 bytes at most, as Qt's
+// QLocalServer had it, one short of what a socket's address holds): no copy listens there, and
+// no start knocks, while the lock works as anywhere.
 QString folderOfLength(const QString& base, qsizetype length) {
     QString folder = base;
     while (folder.size() < length) {
@@ -592,6 +596,242 @@ TEST_F(KnockListenerTest, ACallerOfAnotherUserIsHungUpOnAsThatUser) {
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "1: answered, 2: not reached, 3: could not become them, 4: kept waiting";
     EXPECT_EQ(knocks(), 0);
+}
+
+// The descriptors this process has open.
+int openDescriptors() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+// A socket bound at path, as a copy leaves it: listening but never answering, or, closed, the
+// file a crash leaves behind.
+class BoundSocket {
+  public:
+    BoundSocket(const QString& path, bool listens) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = QFile::encodeName(path);
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 (!listens || ::listen(fd_, 4) == 0);
+    }
+    ~BoundSocket() { ::close(fd_); }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+    bool bound() const { return bound_; }
+
+  private:
+    int fd_;
+    bool bound_;
+};
+
+void leaveSocketFile(const QString& path) {
+    ASSERT_TRUE(BoundSocket(path, false).bound());
+}
+
+void leavePlainFile(const QString& path) {
+    writeFile(path, "");
+}
+
+// What a crash leaves at the socket's name, met by a start that knocks before the new copy
+// listens (the system refuses it rather than finding no name): answered once it does.
+struct LeftAtTheNameCase {
+    const char* name;
+    void (*leave)(const QString& path);
+};
+
+void PrintTo(const LeftAtTheNameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const LeftAtTheNameCase kLeftAtTheNameCases[] = {
+    {"ASocket", leaveSocketFile},
+    {"APlainFile", leavePlainFile},
+};
+
+class LeftAtTheNameTest : public SingleInstanceTest,
+                          public ::testing::WithParamInterface<LeftAtTheNameCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Crash, LeftAtTheNameTest, ::testing::ValuesIn(kLeftAtTheNameCases),
+                         CaseName());
+
+TEST_P(LeftAtTheNameTest, IsReplacedAndAKnockMadeMeanwhileAnswered) {
+    ASSERT_NO_FATAL_FAILURE(GetParam().leave(address()));
+    SingleInstance running(folder());
+    ASSERT_TRUE(running.tryAcquire());
+    int knocks = 0;
+    SingleInstance later(folder());
+    auto knocked = std::async(std::launch::async, [&later] { return later.knock(5000); });
+    QThread::msleep(200);  // the knock meets what was left first
+    ASSERT_TRUE(running.listen([&knocks] { ++knocks; }));
+    while (knocked.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(knocked.get());
+    EXPECT_EQ(knocks, 1);
+}
+
+// The socket is the user's alone whatever umask the program was started with, even one that
+// leaves its owner no write (and so no knock).
+struct UmaskCase {
+    const char* name;
+    mode_t umask;
+};
+
+void PrintTo(const UmaskCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const UmaskCase kUmaskCases[] = {
+    {"OpenToAll", 0000},
+    {"Usual", 0022},
+    {"LeavingTheOwnerNoWrite", 0277},
+};
+
+class SocketModeTest : public SingleInstanceTest,
+                       public ::testing::WithParamInterface<UmaskCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Umask, SocketModeTest, ::testing::ValuesIn(kUmaskCases), CaseName());
+
+TEST_P(SocketModeTest, IsTheUsersAloneOnceListening) {
+    const mode_t was = ::umask(GetParam().umask);
+    KnockListener listener;
+    const bool listening = listener.listen(address(), [] {});
+    ::umask(was);
+    ASSERT_TRUE(listening);
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(address()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+// However a copy stops listening, the socket goes with it: nothing is left beside the lock.
+struct StopCase {
+    const char* name;
+    void (*stop)(std::unique_ptr<SingleInstance>& running);
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StopCase kStopCases[] = {
+    {"Released", [](std::unique_ptr<SingleInstance>& running) { running->release(); }},
+    {"Ended", [](std::unique_ptr<SingleInstance>& running) { running.reset(); }},
+};
+
+class StoppedListeningTest : public SingleInstanceTest,
+                             public ::testing::WithParamInterface<StopCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Stop, StoppedListeningTest, ::testing::ValuesIn(kStopCases), CaseName());
+
+TEST_P(StoppedListeningTest, LeavesNoSocketBehind) {
+    auto running = std::make_unique<SingleInstance>(folder());
+    ASSERT_TRUE(running->tryAcquire());
+    ASSERT_TRUE(running->listen([] {}));
+    ASSERT_TRUE(QFileInfo::exists(address()));
+    GetParam().stop(running);
+    const QStringList left = QDir(folder()).entryList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left.join(u' ').toStdString(), "pelorin.lock");
+}
+
+// However a caller ends, the listener closes its connection once done with it, and a caller
+// gone before its answer does not take the program with it (SIGPIPE).
+struct CallerEndCase {
+    const char* name;
+    const char* says;
+    // The caller hangs up right after saying it, before the listener has taken the call.
+    bool leaves;
+    bool ofAnotherUser;
+    int knocks;
+};
+
+void PrintTo(const CallerEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const CallerEndCase kCallerEndCases[] = {
+    {"GoneWithoutAWord", "", true, false, 0},
+    {"GoneAfterHalfALine", "pelorin: come", true, false, 0},
+    {"GoneBeforeItsAnswer", kKnockLine, true, false, 1},
+    {"AStranger", "open the exam\n", false, false, 0},
+    {"AnotherUsers", kKnockLine, false, true, 0},
+    {"Answered", kKnockLine, false, false, 1},
+};
+
+class CallerEndTest : public KnockListenerTest,
+                      public ::testing::WithParamInterface<CallerEndCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Callers, CallerEndTest, ::testing::ValuesIn(kCallerEndCases), CaseName());
+
+TEST_P(CallerEndTest, LeavesNoConnectionOpen) {
+    KnockRules rules = patient();  // only the listener's own hang-up can close a call
+    if (GetParam().ofAnotherUser) {
+        rules.user = ::getuid() + 1;
+    }
+    ASSERT_TRUE(listen(rules));
+    const int before = openDescriptors();
+    auto caller = std::make_unique<RawSocket>(address());
+    ASSERT_TRUE(caller->connect());
+    if (*GetParam().says != '\0') {
+        ASSERT_TRUE(caller->send(GetParam().says));
+    }
+    if (GetParam().leaves) {
+        caller.reset();
+    }
+    // The listener takes calls in turn: once a later knock is through, it has taken this one.
+    EXPECT_EQ(whileRunning([this] { return knockAt(address(), 5000); }), !GetParam().ofAnotherUser);
+    const int callersOwn = caller ? 1 : 0;
+    EXPECT_TRUE(answerUntil([&] { return openDescriptors() == before + callersOwn; }, 5000))
+        << openDescriptors() - before - callersOwn << " kept open";
+    EXPECT_EQ(callers(), 0);
+    EXPECT_EQ(knocks(), GetParam().knocks + (GetParam().ofAnotherUser ? 0 : 1));
+}
+
+// Whatever a knock meets, it closes what it opened, including each try while nobody listens.
+enum class Meets { Nothing, ASocketACrashLeft, ACopyThatNeverAnswers, TheListener };
+
+struct KnockEndCase {
+    const char* name;
+    Meets meets;
+    bool answered;
+};
+
+void PrintTo(const KnockEndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const KnockEndCase kKnockEndCases[] = {
+    {"NobodyListens", Meets::Nothing, false},
+    {"ASocketACrashLeft", Meets::ASocketACrashLeft, false},
+    {"ACopyThatNeverAnswers", Meets::ACopyThatNeverAnswers, false},
+    {"Answered", Meets::TheListener, true},
+};
+
+class KnockEndTest : public KnockListenerTest,
+                     public ::testing::WithParamInterface<KnockEndCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Knocks, KnockEndTest, ::testing::ValuesIn(kKnockEndCases), CaseName());
+
+TEST_P(KnockEndTest, LeavesNothingOpen) {
+    std::unique_ptr<BoundSocket> copy;
+    if (GetParam().meets == Meets::ASocketACrashLeft) {
+        ASSERT_NO_FATAL_FAILURE(leaveSocketFile(address()));
+    } else if (GetParam().meets == Meets::ACopyThatNeverAnswers) {
+        copy = std::make_unique<BoundSocket>(address(), true);
+        ASSERT_TRUE(copy->bound());
+    } else if (GetParam().meets == Meets::TheListener) {
+        ASSERT_TRUE(listen());
+    }
+    const int before = openDescriptors();
+    EXPECT_EQ(whileRunning([this] { return knockAt(address(), 300); }), GetParam().answered);
+    // The listener's end of an answered call closes a moment after the answer.
+    EXPECT_TRUE(answerUntil([before] { return openDescriptors() == before; }, 5000))
+        << openDescriptors() - before << " kept open";
 }
 
 // The folder check on its own: what lstat says of a folder, and the user asking. No folder is

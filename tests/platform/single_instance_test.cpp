@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <thread>
@@ -335,10 +336,13 @@ TEST_F(KnockListenerTest, HalfALineAndAHangUpIsForgotten) {
     EXPECT_EQ(knocks(), 0);
 }
 
-// A running copy that says something else of the same length is not this program.
+// A running copy that says something else of the same length is not this program; the answer
+// may come in parts.
 struct AnswerCase {
     const char* name;
     const char* answer;
+    // Said a moment after the answer, or nullptr.
+    const char* rest;
     bool isAnswer;
 };
 
@@ -350,14 +354,21 @@ void PrintTo(const AnswerCase& c, std::ostream* out) {
 }
 
 const AnswerCase kAnswerCases[] = {
-    {"TheAnswer", kKnockAnswer, true},
-    {"SameLengthOtherText", "pelorin: HERE\n", false},
-    {"SameLengthNoLineEnd", "pelorin: here!", false},
-    {"APartThenAHangUp", "pelorin: he", false},
-    {"Nothing", "", false},
+    {"TheAnswer", kKnockAnswer, nullptr, true},
+    {"TheAnswerInTwoParts", "pelorin: ", "here\n", true},
+    {"SameLengthOtherText", "pelorin: HERE\n", nullptr, false},
+    {"SameLengthNoLineEnd", "pelorin: here!", nullptr, false},
+    {"APartThenAHangUp", "pelorin: he", nullptr, false},
+    {"Nothing", "", nullptr, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, KnockAnswerTest, ::testing::ValuesIn(kAnswerCases), CaseName());
+
+void sayAndHangUp(QLocalSocket* caller, const char* text) {
+    caller->write(text);
+    caller->flush();
+    caller->disconnectFromServer();
+}
 
 // The running copy played by the test: it hears a line, says the case's answer and hangs up.
 TEST_P(KnockAnswerTest, OnlyTheAnswerIsAnAnswer) {
@@ -371,9 +382,13 @@ TEST_P(KnockAnswerTest, OnlyTheAnswerIsAnAnswer) {
                 return;
             }
             caller->readAll();
+            if (GetParam().rest == nullptr) {
+                sayAndHangUp(caller, GetParam().answer);
+                return;
+            }
             caller->write(GetParam().answer);
             caller->flush();
-            caller->disconnectFromServer();
+            QTimer::singleShot(100, caller, [caller] { sayAndHangUp(caller, GetParam().rest); });
         });
     });
     EXPECT_EQ(whileRunning([this] { return knockAt(address(), 5000); }), GetParam().isAnswer);
