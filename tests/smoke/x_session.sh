@@ -39,10 +39,14 @@ start_x_session() {
         { echo "$check: FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
     x openbox >"$work/wm.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 50); do
-        x wmctrl -m >/dev/null 2>&1 && break
+    # On a loaded machine the window manager may take seconds; a check that went on without it
+    # would see windows nobody frames, activates or closes.
+    local managed=""
+    for _ in $(seq 300); do
+        x wmctrl -m >/dev/null 2>&1 && managed=yes && break
         sleep 0.1
     done
+    [ -n "$managed" ] || fail "the window manager did not start: $(cat "$work/wm.log")"
 
     mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
     chmod 700 "$work/runtime"
