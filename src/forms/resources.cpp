@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QResource>
 #include <QScreen>
@@ -34,6 +35,14 @@ qreal windowPixelRatio() {
     return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
+// Read as PNG without asking every image plugin first whether it knows the file better: that
+// loads them all, and the pictures here are Qt's own format.
+QPixmap pngPicture(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 }  // namespace
 
 void initResources() {
@@ -48,7 +57,7 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         const QString twice = assetPath(twiceName(name));
         if (QFile::exists(twice)) {
-            return QPixmap(twice);  // the reader takes the ratio 2 from the "@2x" in the name
+            return pngPicture(twice);  // the reader takes the ratio 2 from the "@2x" in the name
         }
     }
     const QResource stored(assetPath(name));
@@ -58,10 +67,7 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
             return QPixmap::fromImage(texture, Qt::NoFormatConversion);
         }
     }
-    // Left to the reader to recognise: it first asks every image plugin, once in the program's
-    // life. A reader told the format would skip that here, but the style's own pictures (the
-    // frames of Options) would then pay for it on that screen's first show instead.
-    return QPixmap(assetPath(name));
+    return pngPicture(assetPath(name));
 }
 
 // A texture's file: the program draws its rows from where they lie, sparing the decoding that was

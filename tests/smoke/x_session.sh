@@ -26,6 +26,23 @@ fail() {
 
 x() { DISPLAY=$display "$@"; }
 
+# On a loaded machine the window manager may take seconds; a check that went on without it
+# would see windows nobody frames, activates or closes. Now and then openbox finds no display
+# on a server that xdpyinfo has just reached, and ends at once: it is started again.
+start_window_manager() {
+    x openbox >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        x wmctrl -m >/dev/null 2>&1 && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    sleep 0.5
+    return 1
+}
+
 start_x_session() {
     # Xvfb writes the number of the display it took once it accepts clients.
     mkfifo "$work/display-number"
@@ -37,16 +54,8 @@ start_x_session() {
     display=:$number
     [ -n "$number" ] && x xdpyinfo >/dev/null 2>&1 ||
         { echo "$check: FAILED: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-    x openbox >"$work/wm.log" 2>&1 &
-    wm_pid=$!
-    # On a loaded machine the window manager may take seconds; a check that went on without it
-    # would see windows nobody frames, activates or closes.
-    local managed=""
-    for _ in $(seq 300); do
-        x wmctrl -m >/dev/null 2>&1 && managed=yes && break
-        sleep 0.1
-    done
-    [ -n "$managed" ] || fail "the window manager did not start: $(cat "$work/wm.log")"
+    start_window_manager || start_window_manager || start_window_manager ||
+        fail "the window manager did not start: $(cat "$work/wm.log") (X server: $(cat "$work/xvfb.log"))"
 
     mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/cwd"
     chmod 700 "$work/runtime"
