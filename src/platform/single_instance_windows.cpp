@@ -118,13 +118,14 @@ void takeFront(QWidget& window) {
 
 // Wine records an X window manager's minimising of a window that has no minimise box, but the
 // window stays normal for Windows, so restoring or activating it maps nothing; only its own
-// minimise and restore map it again. A window in front has nothing to uncover.
+// minimise and restore map it again. Nothing Windows tells says whether that happened (even the
+// foreground window may still be this one), so every knock does it.
 void uncoverWindow(QWidget& window) {
     if (QGuiApplication::platformName() != QLatin1String("windows") || !runsUnderWine()) {
         return;
     }
     const auto handle = reinterpret_cast<HWND>(window.winId());
-    if (!IsIconic(handle) && GetForegroundWindow() != handle) {
+    if (!IsIconic(handle)) {
         ShowWindow(handle, SW_MINIMIZE);
         ShowWindow(handle, SW_RESTORE);
     }
