@@ -38,6 +38,12 @@ QRect hostedRing(const QWidget& control) {
     return place != nullptr ? place->ringOnWindow() : QRect();
 }
 
+// The part of a ring the window draws that the view shows, as a control's own ring ends at the
+// edge of the view.
+QRect shownHostedRing(const QWidget& control) {
+    return hostedRing(control) & viewOf(*control.window());
+}
+
 }  // namespace
 
 bool focusFromKeyboard(Qt::FocusReason reason, bool wasFromKeyboard) {
@@ -81,9 +87,8 @@ QRect focusRingArea(const QWidget& control) {
 }
 
 QRect focusRingPlace(const QWidget& control) {
-    const QRect hosted = hostedRing(control);
-    if (!hosted.isEmpty()) {
-        return hosted & viewOf(*control.window());  // as a caption's own ring ends at the edge
+    if (!hostedRing(control).isEmpty()) {
+        return shownHostedRing(control);
     }
     return shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
 }
@@ -184,10 +189,10 @@ bool KeyboardFocus::walk(bool next) {
 
 // Above the controls rather than on the window's ground, which a neighbour may overlap.
 void KeyboardFocus::placeRingFrame() {
-    const auto* place = dynamic_cast<const RingPlace*>(window_.focusWidget());
-    const QRect ring = place != nullptr && place->showsFocusRing()
-                           ? place->ringOnWindow() & viewOf(window_)
-                           : QRect();
+    const QWidget* focused = window_.focusWidget();
+    const auto* place = dynamic_cast<const RingPlace*>(focused);
+    const QRect ring =
+        place != nullptr && place->showsFocusRing() ? shownHostedRing(*focused) : QRect();
     if (ring.isEmpty()) {
         if (ringFrame_ != nullptr) {
             ringFrame_->hide();
