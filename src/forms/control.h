@@ -163,8 +163,14 @@ class Control : public Base, public AccessiblePress, public RingPlace {
         const LastInput& last = form().runtime().lastInput;
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_) && last.keyboard();
         ringSince_ = last.mousePresses();
-        Base::focusInEvent(event);
-        redrawFocusRing(*this);
+        if constexpr (kIsLabelButton) {
+            // Not through the base: QLabel's handler builds a whole text document, for links
+            // and selections a caption never has, and draws the label through it from then on.
+            redrawRingIf(showsFocusRing());
+        } else {
+            Base::focusInEvent(event);
+            redrawFocusRing(*this);
+        }
         if (!form().focusArrives(this, event->reason())) {
             return;
         }
@@ -186,9 +192,14 @@ class Control : public Base, public AccessiblePress, public RingPlace {
         }
     }
     void focusOutEvent(QFocusEvent* event) override {
+        const bool ringShown = ringDue();
         keyboardFocus_ = focusFromKeyboard(event->reason(), keyboardFocus_);
-        Base::focusOutEvent(event);
-        redrawFocusRing(*this);
+        if constexpr (kIsLabelButton) {
+            redrawRingIf(ringShown);
+        } else {
+            Base::focusOutEvent(event);
+            redrawFocusRing(*this);
+        }
         if (event->reason() != Qt::ActiveWindowFocusReason && onLostFocus) {
             form().runtime().dispatch(onLostFocus);
         }
@@ -246,12 +257,23 @@ class Control : public Base, public AccessiblePress, public RingPlace {
 
     // A ring shows only while the focus is here because of Tab or Shift+Tab and the mouse has
     // not been pressed since, so a mouse user never sees one.
-    bool showsFocusRing() const override {
-        return keyboardFocus_ && this->hasFocus() &&
-               form().runtime().lastInput.mousePresses() == ringSince_;
-    }
+    bool showsFocusRing() const override { return ringDue() && this->hasFocus(); }
 
   private:
+    bool ringDue() const {
+        return keyboardFocus_ && form().runtime().lastInput.mousePresses() == ringSince_;
+    }
+    // A caption or picture looks the same with the focus or without it but for its ring, so
+    // it is drawn again only when its ring came or went: a repaint at the window's first
+    // activation would draw every control near it twice.
+    void redrawRingIf(bool ringChanged) {
+        if (ringChanged) {
+            redrawFocusRing(*this);
+        } else {
+            form().placeRingFrame();
+        }
+    }
+
     static constexpr bool kIsLabelButton =
         std::is_base_of_v<QLabel, Base> || std::is_same_v<QWidget, Base>;
 

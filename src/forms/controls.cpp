@@ -141,8 +141,13 @@ bool Shape::contains(float x, float y) const {
     return left < x && x < right && top < y && y < bottom;
 }
 
+// A hot area's colour is set back on every rest, nearly always to what it was already.
 void Shape::setFillColor(const QColor& color) {
-    fill_ = lookOf(*this).fill(color);
+    const QColor fill = lookOf(*this).fill(color);
+    if (filled_ && fill == fill_) {
+        return;
+    }
+    fill_ = fill;
     filled_ = true;
     update();
 }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -275,6 +277,73 @@ QImage look(QWidget& window) {
     drive::settle();
     return window.grab().toImage();
 }
+
+// What the screen shows of the window: what was painted and flushed, not a fresh picture.
+QImage onScreen(QWidget& window) {
+    drive::settle();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+class LabelButtonFocusTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    LabelButtonFocusTest() : form(t->forms.get<PlainForm>()) {
+        form.show();
+        drive::settle();
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        drive::settle();
+    }
+    QWidget& control() {
+        return std::string(GetParam()) == "Caption" ? static_cast<QWidget&>(form.caption)
+                                                    : form.picture;
+    }
+    QRect place() { return QRect(control().mapTo(&form, QPoint(0, 0)), control().size()); }
+
+    TestApp t;
+    PlainForm& form;
+};
+
+// A caption or picture is drawn again as its ring comes and goes: on the screen, not only in a
+// fresh picture of the window.
+TEST_P(LabelButtonFocusTest, TheRingComesAndGoesOnTheScreen) {
+    const QImage before = onScreen(form);
+    for (int i = 0; i < 10 && QApplication::focusWidget() != &control(); ++i) {
+        drive::key(form, Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &control());
+    EXPECT_GE(ringContrast(before, onScreen(form), place()), kLeastContrast);
+    control().clearFocus();
+    const QRect around = inPixels(place().adjusted(-4, -4, 4, 4), before.devicePixelRatio());
+    EXPECT_EQ(onScreen(form).copy(around), before.copy(around));
+}
+
+// Without a ring it looks as it did, so nothing of it is drawn again; a caption builds no text
+// document to take the focus with.
+TEST_P(LabelButtonFocusTest, TheFocusWithoutARingDrawsNothing) {
+    const PaintCount count(control());
+    control().setFocus(Qt::OtherFocusReason);
+    drive::settle();
+    ASSERT_EQ(QApplication::focusWidget(), &control());
+    control().clearFocus();
+    drive::settle();
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(control().findChild<QTextDocument*>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LabelButtonFocusTest, ::testing::Values("Caption", "Picture"));
 
 // The screens' ring, black dots on white along the button's top edge, black at its corners.
 bool ringedAlongTheTop(QWidget& button) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <functional>
 #include <vector>
 
@@ -116,6 +117,41 @@ TEST_F(RuntimeTest, MovesOverAShapeReachTheWindowInTwips) {
     EXPECT_FLOAT_EQ(form.moves[0].x, 600);
     EXPECT_FLOAT_EQ(form.moves[0].y, 1050);
     EXPECT_TRUE(form.captionMoves.empty());
+}
+
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A hot area is set back to its colour at every rest: a new colour reaches the screen, the one
+// it has already draws nothing, and nothing around it either.
+TEST_F(RuntimeTest, AShapeIsDrawnAgainOnlyForANewColour) {
+    ProbeForm& form = shown();
+    const QPoint middle = form.shape.geometry().center();
+    const auto onScreen = [&form, middle] {
+        drive::settle();
+        const QImage image = form.screen()->grabWindow(form.winId()).toImage();
+        return QColor(image.pixel(middle * image.devicePixelRatio())).rgb();
+    };
+    form.shape.setFillColor(QColor(255, 0, 0));
+    EXPECT_EQ(onScreen(), QColor(255, 0, 0).rgb());
+    const PaintCount count(form.shape);
+    const PaintCount caption(form.caption);
+    form.shape.setFillColor(QColor(255, 0, 0));
+    drive::settle();
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(caption.paints, 0);
+    form.shape.setFillColor(QColor(0, 0, 255));
+    EXPECT_EQ(onScreen(), QColor(0, 0, 255).rgb());
+    EXPECT_GT(count.paints, 0);
 }
 
 TEST_F(RuntimeTest, MovesOverACaptionStayWithTheCaption) {
