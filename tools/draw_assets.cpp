@@ -32,8 +32,8 @@ namespace {
 struct Picture {
     QString name;
     QImage image;
-    // Written as a BMP the program draws from where it lies (see textureBmp).
-    bool texture = false;
+    // Written as a BMP the program draws from where it lies (see inPlaceBmp).
+    bool inPlace = false;
 };
 
 struct Octave {
@@ -577,19 +577,23 @@ QImage hand(int scale) {
 constexpr std::array<int, 8> kIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
 
 // The pictures the screens show, once at their own size and once at twice it ("@2x", chosen
-// on screens with a device pixel ratio above 1). The textures stay at their own size.
+// on screens with a device pixel ratio above 1). The textures stay at their own size. The
+// opaque pictures of the main menu's first paint are kept as the program draws them in place.
 std::vector<Picture> drawScreenPictures() {
     std::vector<Picture> pictures{
         {"paper_light.bmp", lightPaper(), true},
         {"paper_grey.bmp", greyPaper(), true},
         {"stone.bmp", stone(), true},
     };
-    const auto both = [&](const QString& name, const auto& draw) {
-        pictures.push_back({name + QStringLiteral(".png"), draw(1)});
-        pictures.push_back({name + QStringLiteral("@2x.png"), draw(2)});
+    const auto both = [&](const QString& name, const auto& draw, bool inPlace = false) {
+        const QString ending = inPlace ? QStringLiteral(".bmp") : QStringLiteral(".png");
+        pictures.push_back({name + ending, draw(1), inPlace});
+        pictures.push_back({name + QStringLiteral("@2x") + ending, draw(2), inPlace});
     };
-    both(QStringLiteral("exam_violet"), [](int s) { return examOval(QColor(153, 102, 255), s); });
-    both(QStringLiteral("exam_orange"), [](int s) { return examOval(QColor(255, 102, 0), s); });
+    const auto violet = [](int s) { return examOval(QColor(153, 102, 255), s); };
+    const auto orange = [](int s) { return examOval(QColor(255, 102, 0), s); };
+    both(QStringLiteral("exam_violet"), violet, true);
+    both(QStringLiteral("exam_orange"), orange, true);
     both(QStringLiteral("tick"), tick);
     both(QStringLiteral("cross"), cross);
     both(QStringLiteral("disc_all"), allTableDisc);
@@ -626,10 +630,10 @@ QByteArray pngBytes(const QImage& image) {
     return bytes;
 }
 
-// A texture as a BMP of 32 bits a pixel whose rows run from the top: the very bytes Qt keeps
-// an opaque picture in, which the program draws from where they lie instead of decoding them.
-// Its pixels start, and every row and the file end, at a multiple of 4 bytes.
-QByteArray textureBmp(const QImage& picture) {
+// An opaque picture as a BMP of 32 bits a pixel whose rows run from the top: the very bytes Qt
+// keeps such a picture in, which the program draws from where they lie instead of decoding
+// them. Its pixels start, and every row and the file end, at a multiple of 4 bytes.
+QByteArray inPlaceBmp(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     constexpr quint32 kPixelsAt = 56;  // the 54 bytes of the headers, rounded up to 4
     const auto pixels = static_cast<quint32>(image.sizeInBytes());
@@ -710,7 +714,7 @@ int main(int argc, char** argv) {
         pictures.push_back(std::move(icon));
     for (const Picture& picture : pictures) {
         const QString path = folder.filePath(picture.name);
-        const bool written = picture.texture ? writeFile(path, textureBmp(picture.image))
+        const bool written = picture.inPlace ? writeFile(path, inPlaceBmp(picture.image))
                                              : picture.image.save(path, "PNG");
         if (!written) {
             err << "cannot write " << folder.filePath(picture.name) << '\n';

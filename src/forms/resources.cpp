@@ -43,6 +43,18 @@ QPixmap pngPicture(const QString& path) {
     return QPixmap::fromImage(reader.read());
 }
 
+QPixmap storedPicture(const QString& path, qreal ratio) {
+    const QResource stored(path);
+    if (stored.compressionAlgorithm() == QResource::NoCompression) {
+        QImage pixels = pixelsInPlace(stored.data(), stored.size());
+        if (!pixels.isNull()) {
+            pixels.setDevicePixelRatio(ratio);
+            return QPixmap::fromImage(pixels, Qt::NoFormatConversion);
+        }
+    }
+    return pngPicture(path);  // the reader takes the ratio 2 from the "@2x" in the name
+}
+
 }  // namespace
 
 void initResources() {
@@ -57,21 +69,14 @@ QPixmap assetPicture(const QString& name, qreal devicePixelRatio) {
     if (devicePixelRatio > 1.0) {
         const QString twice = assetPath(twiceName(name));
         if (QFile::exists(twice)) {
-            return pngPicture(twice);  // the reader takes the ratio 2 from the "@2x" in the name
+            return storedPicture(twice, 2.0);
         }
     }
-    const QResource stored(assetPath(name));
-    if (stored.compressionAlgorithm() == QResource::NoCompression) {
-        const QImage texture = pixelsInPlace(stored.data(), stored.size());
-        if (!texture.isNull()) {
-            return QPixmap::fromImage(texture, Qt::NoFormatConversion);
-        }
-    }
-    return pngPicture(assetPath(name));
+    return storedPicture(assetPath(name), 1.0);
 }
 
-// A texture's file: the program draws its rows from where they lie, sparing the decoding that was
-// a quarter of the start's work and a second copy of the pixels.
+// The file of a texture or an Exam oval: the program draws its rows from where they lie,
+// sparing the decoding that was a quarter of the start's work and a second copy of the pixels.
 QImage pixelsInPlace(const uchar* file, qint64 size) {
     constexpr qint64 kHeaders = 54;
     if (file == nullptr || size < kHeaders || file[0] != 'B' || file[1] != 'M') {

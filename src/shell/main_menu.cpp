@@ -73,9 +73,9 @@ void Form5::styleControls() {
         styleCaption(*caption);
     }
     // One picture for the oval at rest and its copy, read once.
-    const QPixmap violet = assetPicture(QStringLiteral("exam_violet.png"));
+    const QPixmap violet = assetPicture(QStringLiteral("exam_violet.bmp"));
     Image1.setPicture(violet);
-    Image2.setPicture(assetPicture(QStringLiteral("exam_orange.png")));
+    Image2.setPicture(assetPicture(QStringLiteral("exam_orange.bmp")));
     Image3.setPicture(violet);
     Image2.setVisible(false);
     Image3.setVisible(false);

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureSize{"paper_light.bmp", {746, 650}, false},
         PictureSize{"paper_grey.bmp", {756, 512}, false},
         PictureSize{"stone.bmp", {640, 400}, false},
-        PictureSize{"exam_violet.png", {162, 107}, true},
-        PictureSize{"exam_orange.png", {162, 107}, true}, PictureSize{"tick.png", {75, 71}, true},
+        PictureSize{"exam_violet.bmp", {162, 107}, true},
+        PictureSize{"exam_orange.bmp", {162, 107}, true}, PictureSize{"tick.png", {75, 71}, true},
         PictureSize{"cross.png", {32, 32}, true}, PictureSize{"disc_2.png", {42, 42}, true},
         PictureSize{"disc_3.png", {42, 42}, true}, PictureSize{"disc_4.png", {42, 42}, true},
         PictureSize{"disc_5.png", {42, 42}, true}, PictureSize{"disc_6.png", {42, 42}, true},
@@ -77,29 +77,48 @@ INSTANTIATE_TEST_SUITE_P(
         PictureSize{"icon.png", {32, 32}, true}, PictureSize{"hand.png", {32, 32}, true}),
     [](const auto& test) { return baseName(test.param.file); });
 
-// The textures are the largest pictures, and the main menu shows one in its first paint: each
-// is drawn from where its rows lie in the program, with the pixels Qt's own reader finds there.
-class TextureTest : public ::testing::TestWithParam<PictureSize> {};
+// The textures are the largest pictures, and the main menu shows one in its first paint, with
+// its Exam oval: each is drawn from where its rows lie in the program, with the pixels Qt's own
+// reader finds there; a texture has no drawing at twice its size and keeps its own.
+struct InPlaceCase {
+    const char* file;
+    qreal ratio;
+    const char* stored;
+};
+
+class TextureTest : public ::testing::TestWithParam<InPlaceCase> {};
 
 TEST_P(TextureTest, IsDrawnFromWhereItLies) {
-    const QString path = QStringLiteral(":/assets/") + QString::fromLatin1(GetParam().file);
+    const InPlaceCase& c = GetParam();
+    const QString path = QStringLiteral(":/assets/") + QString::fromLatin1(c.stored);
     const QResource stored(path);
     ASSERT_EQ(stored.compressionAlgorithm(), QResource::NoCompression);
-    const QImage shown = assetPicture(QString::fromLatin1(GetParam().file)).toImage();
+    const QPixmap picture = assetPicture(QString::fromLatin1(c.file), c.ratio);
+    const QImage shown = picture.toImage();
     const uchar* from = stored.data();
     EXPECT_GE(shown.constBits(), from);
     EXPECT_LE(shown.constBits() + shown.sizeInBytes(), from + stored.size());
-    EXPECT_EQ(shown, QImage(path));
+    const qreal drawnAt = path.contains(QStringLiteral("@2x")) ? 2.0 : 1.0;
+    EXPECT_EQ(picture.devicePixelRatio(), drawnAt);
+    QImage read(path);
+    read.setDevicePixelRatio(drawnAt);
+    EXPECT_EQ(shown, read);
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, TextureTest,
-                         ::testing::Values(PictureSize{"paper_light.bmp", {746, 650}, false},
-                                           PictureSize{"paper_grey.bmp", {756, 512}, false},
-                                           PictureSize{"stone.bmp", {640, 400}, false}),
-                         [](const auto& test) { return baseName(test.param.file); });
+INSTANTIATE_TEST_SUITE_P(
+    Assets, TextureTest,
+    ::testing::Values(InPlaceCase{"paper_light.bmp", 1.0, "paper_light.bmp"},
+                      InPlaceCase{"paper_grey.bmp", 1.0, "paper_grey.bmp"},
+                      InPlaceCase{"stone.bmp", 1.0, "stone.bmp"},
+                      InPlaceCase{"stone.bmp", 2.0, "stone.bmp"},
+                      InPlaceCase{"exam_violet.bmp", 1.0, "exam_violet.bmp"},
+                      InPlaceCase{"exam_orange.bmp", 1.0, "exam_orange.bmp"},
+                      InPlaceCase{"exam_violet.bmp", 2.0, "exam_violet@2x.bmp"},
+                      InPlaceCase{"exam_orange.bmp", 2.0, "exam_orange@2x.bmp"}),
+    [](const auto& test) {
+        return baseName(test.param.file) + (test.param.ratio > 1.0 ? "AtRatioTwo" : "");
+    });
 
-// A file of 2 x 3 pixels as the textures are stored, with one thing changed in each case;
-// anything but the stored kind is left to Qt's reader.
 struct TextureFileCase {
     const char* name;
     int at;         // the byte changed, or -1
@@ -335,10 +354,10 @@ TEST_P(OvalPictureTest, EdgeIsShadedNotStepped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, OvalPictureTest,
-                         ::testing::Values(OvalCase{"exam_violet.png", 1},
-                                           OvalCase{"exam_orange.png", 1},
-                                           OvalCase{"exam_violet.png", 2},
-                                           OvalCase{"exam_orange.png", 2}),
+                         ::testing::Values(OvalCase{"exam_violet.bmp", 1},
+                                           OvalCase{"exam_orange.bmp", 1},
+                                           OvalCase{"exam_violet.bmp", 2},
+                                           OvalCase{"exam_orange.bmp", 2}),
                          ovalName);
 
 }  // namespace

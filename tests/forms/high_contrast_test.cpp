@@ -400,7 +400,7 @@ TEST(HighContrastScreenTest, TheDefaultLookKeepsThePicturesAsDrawn) {
     TestApp t;
     Form5& menu = static_cast<Form5&>(open_screen::shown<Form5>(t));
     EXPECT_EQ(menu.Image1.picture().toImage(),
-              assetPicture(QStringLiteral("exam_violet.png")).toImage());
+              assetPicture(QStringLiteral("exam_violet.bmp")).toImage());
     EXPECT_NE(Look(true).picture(menu.Image1.picture()).toImage(), menu.Image1.picture().toImage());
 }
 

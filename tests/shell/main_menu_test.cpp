@@ -203,9 +203,9 @@ TEST_F(MainMenuTest, StartsAtRestWithTheVioletOvalAndNothingElseLoaded) {
     expectAllAtRest(menu);
     EXPECT_NE(menu.Image2.picture().toImage(), menu.Image3.picture().toImage());
     EXPECT_EQ(menu.Image2.picture().toImage(),
-              assetPicture(QStringLiteral("exam_orange.png")).toImage());
+              assetPicture(QStringLiteral("exam_orange.bmp")).toImage());
     EXPECT_EQ(menu.Image3.picture().toImage(),
-              assetPicture(QStringLiteral("exam_violet.png")).toImage());
+              assetPicture(QStringLiteral("exam_violet.bmp")).toImage());
     EXPECT_TRUE(menu.Image1.isVisible());
     EXPECT_FALSE(menu.Image2.isVisible());
     EXPECT_FALSE(menu.Image3.isVisible());

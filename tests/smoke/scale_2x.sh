@@ -7,7 +7,7 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-oval="$here/../../assets/exam_violet@2x.png"
+oval="$here/../../assets/exam_violet@2x.bmp"
 check="scale 2x"
 shot=/tmp/pelorin-scale-2x-failure.png
 scale=2
@@ -28,7 +28,7 @@ echo "scale 2x: main menu 1168x912"
 x import -window "$menu" "$work/menu.png"
 convert "$work/menu.png" -crop 324x214+416+598 +repage "$work/oval.png"
 differing=$(compare -metric AE "$work/oval.png" "$oval" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "the Exam oval on screen differs from exam_violet@2x.png in $differing pixels"
+[ "$differing" = 0 ] || fail "the Exam oval on screen differs from exam_violet@2x.bmp in $differing pixels"
 echo "scale 2x: the Exam oval is the picture drawn at twice the size"
 
 # Per row: the first pixel from the left that is not white, and whether it is a shade between
