@@ -119,8 +119,11 @@ void startExamen::nameUncaptionedControls() {
 }
 
 void startExamen::styleControls() {
-    for (Label* label : {&Label7, &Label8, &Label9, &Label13, &lblMark, &Label16}) {
+    for (Label* label : {&Label7, &Label9, &lblMark, &Label16}) {
         label->setFont(kitFont(kComic, 12));
+    }
+    for (Label* naming : {&Label8, &Label13}) {
+        naming->setFont(nameFont(kComic, 12));
     }
     Label8.setBorder(true);
     Label8.setForeColor(QColor(128, 64, 0));

@@ -110,7 +110,7 @@ void Form4::styleControls() {
     styleText(Label7, 26.25, kDarkRed);
     Label6.setFont(kitFont(kComic, 15.75));
     Label6.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Text1.setFont(kitFont(kComic, 12));
+    Text1.setFont(nameFont(kComic, 12));
     Text1.setMaxLength(18);
     Text2.setFont(kitFont(kComic, 18));
     Text2.setForeColor(kDarkRed);

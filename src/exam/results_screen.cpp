@@ -63,6 +63,9 @@ void frmResults::buildRows() {
                 this, QStringLiteral("--"),
                 TwipsRect{column.header.left(), top, column.header.widthTwips(), kRowHeight});
             centre(*cell, 12);
+            if (&column.cells == &names_) {
+                cell->setFont(nameFont(kComic, 12));
+            }
             cell->setAccessibleDescription(column.header.caption());
             column.cells.at(slot(row)) = std::move(cell);
         }

@@ -23,6 +23,12 @@ QFont kitFont(const QString& family, double points, bool bold, bool italic) {
     return font;
 }
 
+QFont nameFont(const QString& family, double points) {
+    QFont font = kitFont(family, points);
+    font.setFamilies(drawnFamilies(family));
+    return font;
+}
+
 namespace {
 
 void setRole(QWidget& widget, QPalette::ColorRole role, const QColor& color) {

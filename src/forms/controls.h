@@ -20,6 +20,11 @@ struct InvalidPropertyValue : std::runtime_error {
 
 // Pixel fonts at 96 dots per inch, so text keeps the size the twips layout was made for.
 QFont kitFont(const QString& family, double points, bool bold = false, bool italic = false);
+// The same for a name a child typed, in any alphabet: a letter the family lacks comes from its
+// next stand-in, as narrow as the field was made for, not from the system's wide fallback. Kept
+// off the screens' own texts, which every stand-in draws whole: the fallbacks of such a font
+// are looked up, at some cost, the first time it is drawn.
+QFont nameFont(const QString& family, double points);
 
 // The look of the window the control lies on: what its colours are painted as.
 const Look& lookOf(const QWidget& control);

@@ -9,7 +9,7 @@
 void installFontSubstitutes() {
     // Comic Neue has Latin letters only. A narrow sans serif with Cyrillic and Greek, chosen here
     // rather than left to fontconfig's wide fallback, keeps an 18-letter name on one line in
-    // every field made for it.
+    // every field made for it (nameFont).
     QFont::insertSubstitutions(
         QStringLiteral("Comic Sans MS"),
         QStringList{QStringLiteral("Comic Neue"), QStringLiteral("Nimbus Sans Narrow")});
@@ -32,12 +32,15 @@ bool installed(const QStringList& families, const QString& family) {
     });
 }
 
-}  // namespace
+struct Drawn {
+    QString family;
+    QStringList standIns;  // the installed stand-ins after it
+};
 
 // Looked up once per family: a font asked for by a family the system lacks makes fontconfig sort
 // every installed font to find what else might do, once per style and size class.
-QString drawnFamily(const QString& named) {
-    static QHash<QString, QString> known;
+Drawn drawn(const QString& named) {
+    static QHash<QString, Drawn> known;
     if (const auto found = known.constFind(named); found != known.cend()) {
         return *found;
     }
@@ -50,10 +53,17 @@ QString drawnFamily(const QString& named) {
             }
         }
     }
-    const QString drawn = standIns.isEmpty() ? named : standIns.takeFirst();
-    if (!standIns.isEmpty()) {
-        QFont::insertSubstitutions(drawn, standIns);
-    }
-    known.insert(named, drawn);
-    return drawn;
+    const QString family = standIns.isEmpty() ? named : standIns.takeFirst();
+    return *known.insert(named, Drawn{family, standIns});
+}
+
+}  // namespace
+
+QString drawnFamily(const QString& named) {
+    return drawn(named).family;
+}
+
+QStringList drawnFamilies(const QString& named) {
+    const Drawn found = drawn(named);
+    return QStringList{found.family} + found.standIns;
 }

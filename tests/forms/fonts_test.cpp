@@ -1,5 +1,5 @@
 // The screens' fonts are drawn in the system's own family where it has it, else in the first
-// installed stand-in, which then lends the other stand-ins' letters as the named family did.
+// installed stand-in; in a name, the other stand-ins lend the letters it lacks.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -40,9 +40,11 @@ TEST(DrawnFamilyTest, TheFirstInstalledStandInDrawsAndTheNextLendsItsLetters) {
                                 QStringLiteral("Nimbus Sans Narrow")});
     const QString drawn = drawnFamily(named);
     EXPECT_TRUE(sameFamily(drawn, QStringLiteral("Comic Neue"))) << drawn.toStdString();
-    const QStringList lenders = QFont::substitutes(drawn);
-    ASSERT_EQ(lenders.size(), 1);
-    EXPECT_TRUE(sameFamily(lenders.first(), QStringLiteral("Nimbus Sans Narrow")));
+    const QStringList families = drawnFamilies(named);
+    ASSERT_EQ(families.size(), 2);
+    EXPECT_TRUE(sameFamily(families.at(0), QStringLiteral("Comic Neue")));
+    EXPECT_TRUE(sameFamily(families.at(1), QStringLiteral("Nimbus Sans Narrow")));
+    EXPECT_TRUE(QFont::substitutes(drawn).isEmpty()) << "a stand-in for every text";
 }
 
 // The screens' Comic Sans MS, missing here: a Cyrillic name is as narrow as the stand-in for
@@ -54,8 +56,8 @@ TEST(DrawnFamilyTest, ALetterTheStandInLacksComesFromTheNextStandIn) {
     }
     const QString name = QString::fromUtf8("Александра");
     QFont narrow(QStringLiteral("Nimbus Sans Narrow"));
-    narrow.setPixelSize(kitFont(QStringLiteral("Comic Sans MS"), 12).pixelSize());
-    EXPECT_EQ(QFontMetrics(kitFont(QStringLiteral("Comic Sans MS"), 12)).horizontalAdvance(name),
+    narrow.setPixelSize(nameFont(QStringLiteral("Comic Sans MS"), 12).pixelSize());
+    EXPECT_EQ(QFontMetrics(nameFont(QStringLiteral("Comic Sans MS"), 12)).horizontalAdvance(name),
               QFontMetrics(narrow).horizontalAdvance(name));
 }
 
