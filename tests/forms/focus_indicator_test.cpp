@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <algorithm>
@@ -21,6 +20,8 @@
 #include "support/driver.h"
 #include "support/open_message_box.h"
 #include "support/open_screens.h"
+#include "support/painted.h"
+#include "support/platform_limits.h"
 #include "support/test_app.h"
 
 namespace {
@@ -278,27 +279,36 @@ QImage look(QWidget& window) {
     return window.grab().toImage();
 }
 
-// What the screen shows of the window: what was painted and flushed, not a fresh picture.
 QImage onScreen(QWidget& window) {
     drive::settle();
-    return window.screen()->grabWindow(window.winId()).toImage();
+    return paintedPicture(window);
 }
 
-class PaintCount : public QObject {
+// A caption and a picture that press something, on a window small enough for any screen: it
+// is never scrolled, so what it painted lies where its controls do.
+class LabelButtonForm : public Form {
   public:
-    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
+    explicit LabelButtonForm(App& app)
+        : Form(app, 3000, 1800),
+          caption(this, QStringLiteral("Go"), {300, 300, 900, 450}),
+          picture(this, {1500, 300, 1200, 900}) {
+        caption.onClick = [] {};
+        picture.setAccessibleName(QStringLiteral("Picture"));
+        picture.onMouseDown = [](int, int, float, float) {};
+        setKeyboardButtons({&caption, &picture});
     }
+
+    Label caption;
+    Image picture;
 };
 
 class LabelButtonFocusTest : public ::testing::TestWithParam<const char*> {
   protected:
-    LabelButtonFocusTest() : form(t->forms.get<PlainForm>()) {
+    LabelButtonFocusTest() : form(t->forms.get<LabelButtonForm>()) {}
+    void SetUp() override {
+        if (!platformPaintsWindows()) {
+            GTEST_SKIP() << kNoPaintedWindows;
+        }
         form.show();
         drive::settle();
         if (QWidget* focused = QApplication::focusWidget()) {
@@ -313,7 +323,7 @@ class LabelButtonFocusTest : public ::testing::TestWithParam<const char*> {
     QRect place() { return QRect(control().mapTo(&form, QPoint(0, 0)), control().size()); }
 
     TestApp t;
-    PlainForm& form;
+    LabelButtonForm& form;
 };
 
 // A caption or picture is drawn again as its ring comes and goes: on the screen, not only in a

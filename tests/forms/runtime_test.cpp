@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScreen>
 #include <functional>
 #include <vector>
 
 #include "forms/controls.h"
 #include "support/case_name.h"
 #include "support/driver.h"
+#include "support/painted.h"
 #include "support/platform_limits.h"
 #include "support/test_app.h"
 
@@ -119,26 +119,31 @@ TEST_F(RuntimeTest, MovesOverAShapeReachTheWindowInTwips) {
     EXPECT_TRUE(form.captionMoves.empty());
 }
 
-class PaintCount : public QObject {
+// A hot area with its caption on it, on a window small enough for any screen: it is never
+// scrolled, so what it painted lies where its controls do.
+class HotAreaForm : public Form {
   public:
-    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
+    explicit HotAreaForm(App& app)
+        : Form(app, 3000, 1500),
+          shape(this, Shape::Kind::RoundedRectangle, {300, 300, 1500, 900}),
+          caption(this, QStringLiteral("Go"), {450, 450, 900, 300}) {}
 
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
+    Shape shape;
+    Label caption;
 };
 
 // A hot area is set back to its colour at every rest: a new colour reaches the screen, the one
-// it has already draws nothing, and nothing around it either.
+// it has already draws nothing, and nothing over it either.
 TEST_F(RuntimeTest, AShapeIsDrawnAgainOnlyForANewColour) {
-    ProbeForm& form = shown();
-    const QPoint middle = form.shape.geometry().center();
+    if (!platformPaintsWindows()) {
+        GTEST_SKIP() << kNoPaintedWindows;
+    }
+    HotAreaForm& form = t->forms.get<HotAreaForm>();
+    form.show();
+    const QPoint middle = form.shape.geometry().bottomRight() - QPoint(20, 10);
     const auto onScreen = [&form, middle] {
         drive::settle();
-        const QImage image = form.screen()->grabWindow(form.winId()).toImage();
+        const QImage image = paintedPicture(form);
         return QColor(image.pixel(middle * image.devicePixelRatio())).rgb();
     };
     form.shape.setFillColor(QColor(255, 0, 0));
