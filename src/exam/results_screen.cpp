@@ -15,8 +15,8 @@ constexpr int kFirstRowTop = 1950;
 constexpr int kRowPitch = 585;
 constexpr int kRowHeight = 405;
 
-void centre(Label& label, double points) {
-    label.setFont(kitFont(kComic, points));
+void centre(Label& label, const QFont& font) {
+    label.setFont(font);
     label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
@@ -62,10 +62,7 @@ void frmResults::buildRows() {
             auto cell = std::make_unique<Label>(
                 this, QStringLiteral("--"),
                 TwipsRect{column.header.left(), top, column.header.widthTwips(), kRowHeight});
-            centre(*cell, 12);
-            if (&column.cells == &names_) {
-                cell->setFont(nameFont(kComic, 12));
-            }
+            centre(*cell, &column.cells == &names_ ? nameFont(kComic, 12) : kitFont(kComic, 12));
             cell->setAccessibleDescription(column.header.caption());
             column.cells.at(slot(row)) = std::move(cell);
         }
@@ -75,17 +72,17 @@ void frmResults::buildRows() {
 }
 
 void frmResults::styleControls() {
-    centre(Label4, 15.75);
+    centre(Label4, kitFont(kComic, 15.75));
     QFont underlined = Label4.font();
     underlined.setUnderline(true);
     Label4.setFont(underlined);
     Label4.setForeColor(QColor(192, 64, 0));
     for (Label* header : {&Label5, &Label7, &Label6, &Label1}) {
-        centre(*header, 12);
+        centre(*header, kitFont(kComic, 12));
         header->setForeColor(QColor(0, 128, 0));
         header->setBorder(true);
     }
-    centre(Label2, 15.75);
+    centre(Label2, kitFont(kComic, 15.75));
 }
 
 void frmResults::connectHandlers() {

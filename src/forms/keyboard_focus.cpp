@@ -40,8 +40,8 @@ QRect hostedRing(const QWidget& control) {
 
 // The part of a ring the window draws that the view shows, as a control's own ring ends at the
 // edge of the view.
-QRect shownHostedRing(const QWidget& control) {
-    return hostedRing(control) & viewOf(*control.window());
+QRect shownPartOf(const QRect& hosted, const QWidget& control) {
+    return hosted & viewOf(*control.window());
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ QRect focusRingArea(const QWidget& control) {
 }
 
 QRect focusRingPlace(const QWidget& control) {
-    if (!hostedRing(control).isEmpty()) {
-        return shownHostedRing(control);
+    if (const QRect hosted = hostedRing(control); !hosted.isEmpty()) {
+        return shownPartOf(hosted, control);
     }
     return shownPart(control).translated(control.mapTo(control.window(), QPoint(0, 0)));
 }
@@ -191,8 +191,9 @@ bool KeyboardFocus::walk(bool next) {
 void KeyboardFocus::placeRingFrame() {
     const QWidget* focused = window_.focusWidget();
     const auto* place = dynamic_cast<const RingPlace*>(focused);
-    const QRect ring =
-        place != nullptr && place->showsFocusRing() ? shownHostedRing(*focused) : QRect();
+    const QRect ring = place != nullptr && place->showsFocusRing()
+                           ? shownPartOf(place->ringOnWindow(), *focused)
+                           : QRect();
     if (ring.isEmpty()) {
         if (ringFrame_ != nullptr) {
             ringFrame_->hide();

@@ -54,6 +54,18 @@ QMargins measuredFrame(const QMargins& margins, qreal ratio) {
             side(margins.bottom())};
 }
 
+QMargins reportedFrame(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins frameAround(const QWidget& window) {
+    const QMargins reported = reportedFrame(window);
+    return reported.isNull() ? assumedFrame() : measuredFrame(reported, window.devicePixelRatioF());
+}
+
 WindowPlacement::WindowPlacement(QWidget& window, ScrolledClient& client, const QSize& clientSize)
     : window_(window), client_(client), clientSize_(clientSize) {
     window_.setFixedSize(clientSize_);
@@ -97,7 +109,7 @@ void WindowPlacement::setClientSize(const QSize& size) {
         window_.setFixedSize(size);
         return;
     }
-    const QMargins frame = frameAround();
+    const QMargins frame = frameAround(window_);
     fitInto(where->availableGeometry(), frame);
     const QRect outer(window_.frameGeometry().topLeft(), window_.size().grownBy(frame));
     const QPoint corner = keepInside(outer, where->availableGeometry());
@@ -114,15 +126,6 @@ void WindowPlacement::fitRealFrame() {
     }
     framed_ = true;
     setClientSize(clientSize_);
-}
-
-// The window manager's frame once it has framed the window, the assumed one before.
-QMargins WindowPlacement::frameAround() const {
-    const QRect outer = window_.frameGeometry();
-    const QRect inner = window_.geometry();
-    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    return real.isNull() ? assumedFrame() : measuredFrame(real, window_.devicePixelRatioF());
 }
 
 void WindowPlacement::fitInto(const QRect& area, const QMargins& frame) {

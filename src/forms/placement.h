@@ -30,6 +30,11 @@ QMargins assumedFrame();
 // ratio: never less than nothing, and at a fractional ratio a pixel wider on each side, since
 // each margin and the window's own size were rounded to whole logical pixels.
 QMargins measuredFrame(const QMargins& margins, qreal ratio);
+// The frame Qt reports around a window: nothing until the window manager has framed it.
+QMargins reportedFrame(const QWidget& window);
+// The frame a window's size and place allow for: the window manager's once it has framed the
+// window (measuredFrame), the assumed one before.
+QMargins frameAround(const QWidget& window);
 
 // A window's size and place: on first show centred (the default) or with its client area at a
 // screen point, either way inside the screen's available area, title bar first. Where the area
@@ -49,7 +54,6 @@ class WindowPlacement {
     void fitRealFrame();
 
   private:
-    QMargins frameAround() const;
     void fitInto(const QRect& area, const QMargins& frame);
 
     QWidget& window_;

@@ -289,12 +289,7 @@ class TallForm : public Form {
 // it has a frame; where the platform draws none (Windows' test platform), the assumed one;
 // and where the scale is fractional, the pixel each side a measured frame is widened by.
 int roomLeftForAFrame(const QWidget& window, Qt::Orientation way) {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    const QMargins real(inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    const QMargins left =
-        real.isNull() ? assumedFrame() : measuredFrame(real, window.devicePixelRatioF()) - real;
+    const QMargins left = frameAround(window) - reportedFrame(window);
     return way == Qt::Vertical ? left.top() + left.bottom() : left.left() + left.right();
 }
 
